@@ -1,0 +1,1 @@
+declare const __QORVI_FRAME_SRC__: string

@@ -1,0 +1,62 @@
+#include "startup.hpp"
+
+#include <ostream>
+
+#include "app/open_pattern.hpp"
+#include "common/address.hpp"
+#include "tray/tray_handler.hpp"
+#include "tray/tray_menu.hpp"
+
+namespace qorvi {
+namespace {
+
+int fatal(std::ostream& err, const std::string& description) {
+    err << "fatal error: " << description << '\n';
+    return fatal_error_status;
+}
+
+}  // namespace
+
+int start(const RunOperation& run, std::ostream& err, const CompiledTexts& texts) {
+    runtime::ShellBuilder builder;
+    builder.tray = tray::make_tray_description();
+    builder.tray_handlers.emplace_back(&tray::handle_tray_event);
+
+    app::AppSettings settings = app::compiled_app_settings();
+    const auto dev_url = parse_address(texts.dev_url);
+    if (!dev_url || dev_url->scheme != "http") {
+        return fatal(err, "development-server address \"" + std::string(texts.dev_url) +
+                              "\" is not an http address");
+    }
+    settings.build.dev_url = std::string(texts.dev_url);
+
+    auto assets = std::make_shared<const store::AssetTable>(store::embedded_page_assets());
+    app::RgbaImage window_icon = app::window_icon_image();
+    app::RgbaImage tray_icon = app::tray_icon_image();
+
+    auto version = app::parse_version(texts.version);
+    if (!version) {
+        return fatal(err, version.failure().description);
+    }
+    settings.package.version = std::string(texts.version);
+
+    auto pattern = app::OpenPattern::compile(texts.open_pattern);
+    if (!pattern) {
+        return fatal(err, pattern.failure().description);
+    }
+    settings.page_access.open_pattern = std::string(texts.open_pattern);
+
+    runtime::StartupContext context{
+        .settings = std::move(settings),
+        .assets = std::move(assets),
+        .window_icon = std::move(window_icon),
+        .tray_icon = std::move(tray_icon),
+        .identity = app::make_identity(version.value()),
+        .open_pattern = std::move(pattern).value(),
+    };
+    const Failure failure = run(std::move(builder), std::move(context));
+    err << "failed to run app: " << failure.description << '\n';
+    return startup_failed_status;
+}
+
+}  // namespace qorvi

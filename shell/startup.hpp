@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string_view>
+
+#include "app/app_settings.hpp"
+#include "app/identity.hpp"
+#include "runtime/window_shell.hpp"
+
+namespace qorvi {
+
+// Texts compiled into the program that start-up must parse before anything runs.
+struct CompiledTexts {
+    std::string_view version = app::compiled::version_text;
+    std::string_view open_pattern = app::open_pattern_text;
+    std::string_view dev_url = app::dev_url_text;
+};
+
+using RunOperation = std::function<Failure(runtime::ShellBuilder, runtime::StartupContext)>;
+
+inline constexpr int startup_failed_status = 1;
+inline constexpr int fatal_error_status = 70;
+
+// Assembles everything the shell needs and hands it to `run`. Returns the exit status when run
+// comes back: non-zero with "failed to run app: ..." on `err` when it failed. A compiled-in text
+// that does not parse stops before `run` is called.
+int start(const RunOperation& run, std::ostream& err, const CompiledTexts& texts = {});
+
+}  // namespace qorvi

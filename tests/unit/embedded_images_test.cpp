@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "app/embedded_images.hpp"
+
+namespace qorvi::app {
+namespace {
+
+struct Pixel {
+    std::uint8_t r, g, b, a;
+};
+
+Pixel at(const RgbaImage& image, std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 4;
+    return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2], image.pixels[i + 3]};
+}
+
+TEST(EmbeddedImages, SizesAndBufferLengths) {
+    const RgbaImage window = window_icon_image();
+    const RgbaImage tray = tray_icon_image();
+    EXPECT_EQ(window.width, 128U);
+    EXPECT_EQ(window.height, 128U);
+    EXPECT_EQ(window.pixels.size(), 65536U);
+    EXPECT_EQ(tray.width, 512U);
+    EXPECT_EQ(tray.height, 512U);
+    EXPECT_EQ(tray.pixels.size(), 1048576U);
+    // Each call hands out a buffer of its own, not the read-only data.
+    EXPECT_NE(window_icon_image().pixels.data(), window.pixels.data());
+}
+
+// Rounded corners: transparent outside, stored as 0,0,0,0; an anti-aliased rim with partial alpha;
+// an opaque face that runs from warm at the top left to violet at the bottom right.
+TEST(EmbeddedImages, RoundedGradientSquareWithStraightAlpha) {
+    for (const RgbaImage& image : {window_icon_image(), tray_icon_image()}) {
+        const std::uint32_t n = image.width;
+        for (const auto& [x, y] : {std::pair{0U, 0U}, {n - 1, 0U}, {0U, n - 1}, {n - 1, n - 1}}) {
+            const Pixel p = at(image, x, y);
+            EXPECT_EQ(p.r | p.g | p.b | p.a, 0) << n << " corner " << x << "," << y;
+        }
+        std::size_t partial = 0;
+        std::size_t transparent_with_colour = 0;
+        for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+            const std::uint8_t alpha = image.pixels[i + 3];
+            partial += alpha > 0 && alpha < 255 ? 1 : 0;
+            if (alpha == 0 && (image.pixels[i] | image.pixels[i + 1] | image.pixels[i + 2]) != 0) {
+                ++transparent_with_colour;
+            }
+        }
+        EXPECT_GT(partial, n / 2) << n;
+        EXPECT_EQ(transparent_with_colour, 0U) << n;
+
+        const Pixel top_left = at(image, n / 8, n / 8);
+        const Pixel bottom_right = at(image, n - 1 - n / 8, n - 1 - n / 8);
+        EXPECT_EQ(top_left.a, 255);
+        EXPECT_EQ(bottom_right.a, 255);
+        EXPECT_GT(top_left.r, 200);             // orange
+        EXPECT_GT(bottom_right.b, bottom_right.r);  // violet
+        // The middle of each edge lies on the face, not on a rounded corner.
+        EXPECT_EQ(at(image, n / 2, 0).a, 255) << n;
+        EXPECT_EQ(at(image, 0, n / 2).a, 255) << n;
+    }
+}
+
+TEST(EmbeddedImages, CornerRadiusFollowsTheSize) {
+    // Along the top row, the first opaque pixel lies about one radius in: a fifth of the side
+    // at 128, a tenth at 512. A radius of r leaves about 0.29 r transparent on the diagonal,
+    // so the top row becomes opaque near r.
+    const auto first_opaque = [](const RgbaImage& image) {
+        std::uint32_t x = 0;
+        while (x < image.width && at(image, x, 0).a != 255) {
+            ++x;
+        }
+        return static_cast<double>(x) / image.width;
+    };
+    EXPECT_NEAR(first_opaque(window_icon_image()), 0.2, 0.06);
+    EXPECT_NEAR(first_opaque(tray_icon_image()), 0.1, 0.04);
+}
+
+}  // namespace
+}  // namespace qorvi::app

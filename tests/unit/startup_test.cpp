@@ -1,0 +1,66 @@
+#include "startup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace qorvi {
+namespace {
+
+TEST(Startup, HandsTheAssembledContextToTheRunOperation) {
+    std::optional<runtime::ShellBuilder> builder;
+    std::optional<runtime::StartupContext> context;
+    std::ostringstream err;
+    const int status = start(
+        [&](runtime::ShellBuilder b, runtime::StartupContext c) {
+            builder = std::move(b);
+            context = std::move(c);
+            return Failure{"no display"};
+        },
+        err);
+
+    EXPECT_EQ(status, startup_failed_status);
+    EXPECT_EQ(err.str(), "failed to run app: no display\n");
+    ASSERT_TRUE(builder && context);
+
+    EXPECT_EQ(builder->tray_handlers.size(), 1U);
+    ASSERT_TRUE(builder->tray);
+    EXPECT_EQ(builder->tray->menu.entries.size(), 3U);
+
+    EXPECT_EQ(context->identity.version, (app::Version{1, 0, 0}));
+    EXPECT_EQ(context->identity.identifier, "com.halvenro.pc");
+    EXPECT_EQ(context->settings.windows.at(0).label, "halvenro");
+    EXPECT_EQ(context->window_icon.pixels.size(), 65536U);
+    EXPECT_EQ(context->tray_icon.pixels.size(), 1048576U);
+    ASSERT_TRUE(context->assets);
+    EXPECT_TRUE(context->assets->lookup("/index.html"));
+    EXPECT_TRUE(context->open_pattern.matches("https://ab"));
+}
+
+TEST(Startup, CompiledInTextThatDoesNotParseStopsBeforeRunning) {
+    const struct {
+        CompiledTexts texts;
+        const char* mentions;
+    } cases[] = {
+        {{.version = "1.0"}, "version"},
+        {{.open_pattern = "^((mailto:\\w+)"}, "open pattern"},
+        {{.dev_url = "localhost:1420"}, "development-server address"},
+    };
+    for (const auto& c : cases) {
+        bool ran = false;
+        std::ostringstream err;
+        const int status = start(
+            [&](runtime::ShellBuilder, runtime::StartupContext) {
+                ran = true;
+                return Failure{"unreachable"};
+            },
+            err, c.texts);
+        EXPECT_FALSE(ran) << c.mentions;
+        EXPECT_EQ(status, fatal_error_status);
+        EXPECT_NE(err.str().find(c.mentions), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find("failed to run app"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace qorvi

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "window/edge_hit_test.hpp"
+#include "window/geometry.hpp"
+
+namespace qorvi::window {
+namespace {
+
+TEST(CentreRule, CentresOnTheFullDisplayRectangle) {
+    const struct {
+        Rect display;
+        Size window;
+        Point expected;
+    } cases[] = {
+        {{0, 0, 1920, 1080}, {1520, 780}, {200, 150}},
+        {{0, 0, 3840, 2160}, {2280, 1170}, {780, 495}},         // 150 %: physical sizes
+        {{1920, 0, 3840, 1080}, {1520, 780}, {2120, 150}},      // second display to the right
+        {{-1280, -200, 0, 824}, {1520, 780}, {-1400, -78}},     // left of the primary, wider than it
+        {{0, 0, 1921, 1081}, {1520, 780}, {200, 150}},          // odd remainders truncate
+        {{0, 0, 1000, 600}, {1521, 781}, {-260, -90}},          // toward zero, not down
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(centre_position(c.display, c.window), c.expected)
+            << c.display.left << "," << c.display.top << " " << c.window.width;
+    }
+}
+
+TEST(CentreRule, LogicalToPhysical) {
+    EXPECT_EQ(to_physical(1520, 1.0), 1520);
+    EXPECT_EQ(to_physical(1520, 1.5), 2280);
+    EXPECT_EQ(to_physical(780, 1.5), 1170);
+    EXPECT_EQ(to_physical(1102, 1.25), 1378);
+}
+
+TEST(EdgeHitTest, ClassifiesTheResizeBand) {
+    const Rect r{100, 100, 1620, 880};  // 1520 × 780 at 100, 100
+    const struct {
+        Point cursor;
+        unsigned dpi;
+        HitResult expected;
+    } cases[] = {
+        {{800, 500}, 96, HitResult::Client},
+        {{100, 500}, 96, HitResult::Left},
+        {{104, 500}, 96, HitResult::Left},
+        {{105, 500}, 96, HitResult::Client},
+        {{1615, 500}, 96, HitResult::Right},
+        {{1614, 500}, 96, HitResult::Client},
+        {{800, 104}, 96, HitResult::Top},
+        {{800, 875}, 96, HitResult::Bottom},
+        {{100, 100}, 96, HitResult::TopLeft},
+        {{1619, 100}, 96, HitResult::TopRight},
+        {{100, 879}, 96, HitResult::BottomLeft},
+        {{1619, 879}, 96, HitResult::BottomRight},
+        {{106, 500}, 144, HitResult::Left},    // 150 %: 7 pixels
+        {{107, 500}, 144, HitResult::Client},
+        {{109, 500}, 192, HitResult::Left},    // 200 %: 10 pixels
+        {{105, 500}, 120, HitResult::Left},    // 125 %: 6.25 truncates to 6
+        {{106, 500}, 120, HitResult::Client},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(edge_hit_test(c.cursor, r, c.dpi), c.expected)
+            << c.cursor.x << "," << c.cursor.y << " @" << c.dpi;
+    }
+}
+
+TEST(EdgeHitTest, NowhereWhenTooSmallOrUnreadable) {
+    // Narrower than two insets: both the left and the right test hold (sum 3).
+    EXPECT_EQ(edge_hit_test({4, 50}, Rect{0, 0, 8, 100}, 96), HitResult::Nowhere);
+    // Shorter than two insets, at the left edge: 1 + 4 + 8 = 13.
+    EXPECT_EQ(edge_hit_test({1, 4}, Rect{0, 0, 100, 8}, 96), HitResult::Nowhere);
+    EXPECT_EQ(edge_hit_test({1, 1}, std::nullopt, 96), HitResult::Nowhere);
+}
+
+TEST(EdgeHitTest, CursorTable) {
+    const struct {
+        HitResult hit;
+        std::optional<ResizeCursor> cursor;
+    } cases[] = {
+        {HitResult::Client, std::nullopt},
+        {HitResult::Nowhere, std::nullopt},
+        {HitResult::Left, ResizeCursor::West},
+        {HitResult::Right, ResizeCursor::East},
+        {HitResult::Top, ResizeCursor::North},
+        {HitResult::TopLeft, ResizeCursor::NorthWest},
+        {HitResult::TopRight, ResizeCursor::NorthEast},
+        {HitResult::Bottom, ResizeCursor::South},
+        {HitResult::BottomLeft, ResizeCursor::SouthWest},
+        {HitResult::BottomRight, ResizeCursor::SouthEast},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cursor_for(c.hit), c.cursor);
+        EXPECT_EQ(is_edge(c.hit), c.cursor.has_value());
+    }
+}
+
+}  // namespace
+}  // namespace qorvi::window
