@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "app/page_access_settings.hpp"
+#include "common/outcome.hpp"
 
 namespace qorvi::bridge {
 
@@ -41,19 +42,30 @@ struct WindowManage {
     WindowOperation operation = WindowOperation::Hide;
 };
 
-// A command of an enabled group that this shell does not carry out; it is answered with a
-// refusal that names it.
-struct UnprovidedCommand {
-    std::string command;
+// Shell "open": hand an address to the desktop's default handler, if the open pattern allows.
+struct ShellOpen {
+    std::string path;
 };
 
-using GroupCommand = std::variant<WindowManage, UnprovidedCommand>;
+// A request that is well formed as a request but cannot be carried out: an unknown group, a
+// command or operation the group lacks, fields of the wrong shape, or a scope that admits
+// nothing. It is answered through the error id with this text.
+struct Refusal {
+    std::string reason;
+};
+
+using GroupCommand = std::variant<WindowManage, ShellOpen, Refusal>;
 
 struct BridgeRequest {
     CallbackId callback = 0;
     CallbackId error = 0;
-    app::OperationGroup group = app::OperationGroup::Window;
+    std::string group;  // as the page named it
     GroupCommand command;
 };
+
+// Parses one text from the page. A text that is not a request at all (not JSON, not the
+// request's shape, callback ids out of range) fails; everything else becomes a typed request.
+Outcome<BridgeRequest> parse_bridge_request(std::string_view text,
+                                            const app::PageAccessSettings& access);
 
 }  // namespace qorvi::bridge

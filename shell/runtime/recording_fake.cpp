@@ -116,6 +116,11 @@ void RecordingApp::run_on_ui_thread(Task task) {
 
 void RecordingApp::spawn(Task task) { pool.push_back(std::move(task)); }
 
+Status RecordingApp::open_with_default_handler(std::string address) {
+    opened.push_back(std::move(address));
+    return Done{};
+}
+
 void RecordingApp::exit_process(int status) { throw ProcessExit{status}; }
 
 void RecordingApp::drain_pool() {

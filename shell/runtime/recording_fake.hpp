@@ -68,6 +68,8 @@ public:
     std::shared_ptr<WindowHandle> find_window(std::string_view label) override;
     void run_on_ui_thread(Task task) override;
     void spawn(Task task) override;
+    std::vector<std::string> opened;
+    Status open_with_default_handler(std::string address) override;
     [[noreturn]] void exit_process(int status) override;
 
     // Runs queued pool tasks, including ones they queue, until none is left.

@@ -53,6 +53,8 @@ public:
     virtual void run_on_ui_thread(Task task) = 0;
     // Runs on the shell's task pool.
     virtual void spawn(Task task) = 0;
+    // Hands an address to the desktop's default handler for it.
+    virtual Status open_with_default_handler(std::string address) = 0;
     // Ends the process at once; no orderly shutdown.
     [[noreturn]] virtual void exit_process(int status) = 0;
 };

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "bridge/bridge_request.hpp"
+
+namespace qorvi::bridge {
+
+// Script that calls the page's one-shot function "_<id>" with a JSON value, or warns in the
+// console when the page has no such function (it was reloaded, or answered already).
+std::string answer_script(CallbackId id, std::string_view json_value);
+
+// The JSON text of a string, safe to place in a script.
+std::string json_string(std::string_view text);
+
+// Script that writes an error about a text the bridge could not read to the page's console.
+std::string console_error_script(std::string_view reason);
+
+}  // namespace qorvi::bridge
