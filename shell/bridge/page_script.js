@@ -1,0 +1,74 @@
+// Placed in every top-level document of a window before the document's own scripts run.
+// Frames get nothing: the shell acts only on texts that carry this document's secret prefix,
+// which lives in this closure and never on an object page script can reach.
+(() => {
+  'use strict';
+  if (window !== window.top) {
+    return;
+  }
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const handler = handlers && handlers['__QORVI_HANDLER__'];
+  if (!handler) {
+    return;
+  }
+  // Bound now, so a page that later replaces postMessage never sees the prefix.
+  const post = handler.postMessage.bind(handler);
+  const prefix = '__QORVI_TOKEN__';
+  const send = (text) => post(prefix + String(text));
+
+  const fixed = (name, value) =>
+    Object.defineProperty(window, name, { value, writable: false, configurable: false });
+  const random = () => crypto.getRandomValues(new Uint32Array(1))[0];
+
+  fixed('ipc', Object.freeze({ postMessage: (text) => send(text) }));
+  fixed('__VESSA_IPC__', Object.freeze((request) => send(JSON.stringify(request))));
+  fixed('__VESSA_METADATA__', Object.freeze(__QORVI_METADATA__));
+
+  const transformCallback = (callback, once) => {
+    const id = random();
+    const name = '_' + id;
+    Object.defineProperty(window, name, {
+      value: (result) => {
+        if (once) {
+          Reflect.deleteProperty(window, name);
+        }
+        return callback && callback(result);
+      },
+      writable: false,
+      configurable: true,
+    });
+    return id;
+  };
+  fixed('__VESSA__', Object.freeze({ transformCallback }));
+
+  // A drag area's own press moves the window; its second press toggles maximise.
+  document.addEventListener('mousedown', (event) => {
+    const target = event.target;
+    if (!(target instanceof Element) || !target.hasAttribute('data-vessa-drag-region') ||
+        event.buttons !== 1) {
+      return;
+    }
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    const type = event.detail === 2 ? '__toggleMaximize' : 'startDragging';
+    let callback = 0;
+    let error = 0;
+    callback = transformCallback(() => Reflect.deleteProperty(window, '_' + error), true);
+    error = transformCallback(() => Reflect.deleteProperty(window, '_' + callback), true);
+    window.__VESSA_IPC__({
+      cmd: 'vessa',
+      callback,
+      error,
+      __vessaModule: 'Window',
+      message: { cmd: 'manage', data: { cmd: { type } } },
+    });
+  });
+
+  // Edge resizing of the frameless window: the shell decides from the cursor where it is.
+  window.addEventListener('mousedown', (event) => {
+    if (event.buttons === 1) {
+      send('__WEBVIEW_LEFT_MOUSE_DOWN__');
+    }
+  });
+  window.addEventListener('mousemove', () => send('__WEBVIEW_MOUSE_MOVE__'));
+})();

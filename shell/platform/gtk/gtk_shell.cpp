@@ -1,0 +1,180 @@
+#include "platform/gtk/gtk_shell.hpp"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "bridge/page_script.hpp"
+#include "platform/gtk/gtk_window.hpp"
+#include "window/edge_hit_test.hpp"
+
+#ifndef QORVI_ICONFONT_HOST
+#define QORVI_ICONFONT_HOST ""
+#endif
+
+namespace qorvi::gtk {
+namespace {
+
+// "en_US.UTF-8" → "en-US"; nothing for the C and POSIX locales.
+std::vector<std::string> preferred_languages() {
+    std::vector<std::string> out;
+    for (const gchar* const* name = g_get_language_names(); *name != nullptr; ++name) {
+        std::string tag(*name);
+        tag = tag.substr(0, tag.find_first_of(".@"));
+        if (tag.empty() || tag == "C" || tag == "POSIX") {
+            continue;
+        }
+        for (char& c : tag) {
+            c = c == '_' ? '-' : c;
+        }
+        if (std::find(out.begin(), out.end(), tag) == out.end()) {
+            out.push_back(tag);
+        }
+    }
+    return out;
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer handler) {
+    static_cast<SchemeHandler*>(handler)->handle(request);
+}
+
+gboolean run_task(gpointer task) {
+    (*static_cast<runtime::Task*>(task))();
+    return G_SOURCE_REMOVE;
+}
+
+void free_task(gpointer task) { delete static_cast<runtime::Task*>(task); }
+
+}  // namespace
+
+GtkShell::GtkShell(runtime::ShellBuilder builder, runtime::StartupContext context)
+    : builder_(std::move(builder)),
+      context_(std::move(context)),
+      ui_thread_(std::this_thread::get_id()),
+      token_(bridge::new_message_token()),
+      bridge_(context_.settings.page_access, context_.open_pattern, app_origin) {}
+
+GtkShell::~GtkShell() = default;
+
+Status GtkShell::create_web_context() {
+    const std::string& id = context_.identity.identifier;
+    const GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr));
+    const GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr));
+    const auto data = adopt(webkit_website_data_manager_new("base-data-directory", data_dir.get(),
+                                                            "base-cache-directory", cache_dir.get(),
+                                                            nullptr));
+    // The community site is third-party to our page; its login must still stick.
+    webkit_website_data_manager_set_itp_enabled(data.get(), FALSE);
+    WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(data.get());
+    const GCharPtr cookie_file(g_build_filename(data_dir.get(), "cookies.sqlite", nullptr));
+    webkit_cookie_manager_set_persistent_storage(cookies, cookie_file.get(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    webkit_cookie_manager_set_accept_policy(cookies, WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
+
+    web_context_ = adopt(webkit_web_context_new_with_website_data_manager(data.get()));
+    if (!web_context_) {
+        return Failure{"the web context cannot be created"};
+    }
+    const auto languages = preferred_languages();
+    if (!languages.empty()) {
+        std::vector<const gchar*> list;
+        for (const auto& tag : languages) {
+            list.push_back(tag.c_str());
+        }
+        list.push_back(nullptr);
+        webkit_web_context_set_preferred_languages(web_context_.get(), list.data());
+    }
+
+    scheme_handler_ = std::make_unique<SchemeHandler>(
+        store::PageStore(context_.assets, app_origin), "localhost", QORVI_ICONFONT_HOST);
+    webkit_web_context_register_uri_scheme(web_context_.get(), app_scheme, &on_scheme_request,
+                                           scheme_handler_.get(), nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());
+    webkit_security_manager_register_uri_scheme_as_secure(security, app_scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, app_scheme);
+    return Done{};
+}
+
+Status GtkShell::create_windows() {
+    std::vector<std::string> labels;
+    for (const auto& settings : context_.settings.windows) {
+        labels.push_back(settings.label);
+    }
+    for (const auto& settings : context_.settings.windows) {
+        // "index.html" and other paths name addresses on the page's origin.
+        const bool absolute = settings.page.find("://") != std::string::npos;
+        const std::string start = absolute ? settings.page
+                                  : settings.page == "index.html"
+                                      ? std::string(app_origin) + "/"
+                                      : std::string(app_origin) + "/" + settings.page;
+        auto window = GtkShellWindow::create(*this, settings, web_context_.get(),
+                                             bridge::page_script(token_, labels, settings.label),
+                                             start);
+        if (!window) {
+            return window.failure();
+        }
+        windows_[settings.label] = std::move(window).value();
+    }
+    return Done{};
+}
+
+int GtkShell::run_loop() {
+    if (!windows_.empty()) {
+        gtk_main();
+    }
+    return exit_status_;
+}
+
+std::shared_ptr<runtime::WindowHandle> GtkShell::find_window(std::string_view label) {
+    const auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second;
+}
+
+void GtkShell::run_on_ui_thread(runtime::Task task) {
+    if (on_ui_thread()) {
+        task();
+        return;
+    }
+    g_idle_add_full(G_PRIORITY_DEFAULT, &run_task, new runtime::Task(std::move(task)), &free_task);
+}
+
+void GtkShell::spawn(runtime::Task task) { pool_.spawn(std::move(task)); }
+
+Status GtkShell::open_with_default_handler(std::string address) {
+    GError* raw = nullptr;
+    if (g_app_info_launch_default_for_uri(address.c_str(), nullptr, &raw) == FALSE) {
+        const GErrorPtr error(raw);
+        return Failure{error ? error->message : "no handler for this address"};
+    }
+    return Done{};
+}
+
+void GtkShell::exit_process(int status) {
+    std::fflush(nullptr);
+    _exit(status);
+}
+
+void GtkShell::on_page_text(const std::shared_ptr<GtkShellWindow>& window, std::string_view text) {
+    const auto body = bridge::strip_token(text, token_);
+    if (!body) {
+        return;  // not from a top-level document of ours: a frame, or a forged text
+    }
+    if (*body == window::left_mouse_down_text || *body == window::mouse_move_text) {
+        window->on_mouse_text(*body);
+        return;
+    }
+    bridge_.handle_message(*this, window, *body);
+}
+
+void GtkShell::on_window_destroyed(const std::string& label) {
+    windows_.erase(label);
+    if (windows_.empty()) {
+        // The last window is gone; nothing declines the exit, the tray included.
+        exit_status_ = 0;
+        gtk_main_quit();
+    }
+}
+
+}  // namespace qorvi::gtk

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "bridge/page_bridge.hpp"
+#include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/scheme_handler.hpp"
+#include "runtime/task_pool.hpp"
+#include "runtime/window_shell.hpp"
+
+namespace qorvi::gtk {
+
+class GtkShellWindow;
+
+// Origin of the page on Linux: the engine cannot intercept https, so the page has a scheme of
+// its own, registered as secure.
+inline constexpr const char* app_scheme = "qorvi";
+inline constexpr const char* app_origin = "qorvi://localhost";
+
+// The running program on Linux: owns the web context, the windows and the task pool, and is the
+// application handle the portable rules act through.
+class GtkShell final : public runtime::AppHandle {
+public:
+    GtkShell(runtime::ShellBuilder builder, runtime::StartupContext context);
+    GtkShell(const GtkShell&) = delete;
+    GtkShell& operator=(const GtkShell&) = delete;
+    GtkShell(GtkShell&&) = delete;
+    GtkShell& operator=(GtkShell&&) = delete;
+    ~GtkShell() override;
+
+    // The steps of the run operation after the toolkit is up.
+    Status create_web_context();
+    Status create_windows();
+    // Runs the loop until the last window is gone; returns the exit status.
+    int run_loop();
+
+    std::shared_ptr<runtime::WindowHandle> find_window(std::string_view label) override;
+    void run_on_ui_thread(runtime::Task task) override;
+    void spawn(runtime::Task task) override;
+    Status open_with_default_handler(std::string address) override;
+    [[noreturn]] void exit_process(int status) override;
+
+    // Called by a window with each text its top-level document posted.
+    void on_page_text(const std::shared_ptr<GtkShellWindow>& window, std::string_view text);
+    void on_window_destroyed(const std::string& label);
+
+    [[nodiscard]] const runtime::StartupContext& context() const { return context_; }
+    [[nodiscard]] const runtime::ShellBuilder& builder() const { return builder_; }
+    [[nodiscard]] bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
+
+private:
+    runtime::ShellBuilder builder_;
+    runtime::StartupContext context_;
+    std::thread::id ui_thread_;
+    std::string token_;
+    bridge::PageBridge bridge_;
+    std::unique_ptr<SchemeHandler> scheme_handler_;
+    ObjectPtr<WebKitWebContext> web_context_;
+    std::map<std::string, std::shared_ptr<GtkShellWindow>, std::less<>> windows_;
+    runtime::TaskPool pool_{2};
+    GMainLoop* loop_ = nullptr;
+    int exit_status_ = 0;
+};
+
+}  // namespace qorvi::gtk

@@ -1,0 +1,350 @@
+#include "platform/gtk/gtk_window.hpp"
+
+#include "bridge/page_script.hpp"
+#include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/gtk_shell.hpp"
+#include "window/geometry.hpp"
+
+namespace qorvi::gtk {
+namespace {
+
+const char* cursor_name(window::ResizeCursor cursor) {
+    switch (cursor) {
+        case window::ResizeCursor::West: return "w-resize";
+        case window::ResizeCursor::East: return "e-resize";
+        case window::ResizeCursor::North: return "n-resize";
+        case window::ResizeCursor::NorthWest: return "nw-resize";
+        case window::ResizeCursor::NorthEast: return "ne-resize";
+        case window::ResizeCursor::South: return "s-resize";
+        case window::ResizeCursor::SouthWest: return "sw-resize";
+        case window::ResizeCursor::SouthEast: return "se-resize";
+    }
+    return "default";
+}
+
+std::optional<GdkWindowEdge> edge_for(window::HitResult hit) {
+    switch (hit) {
+        case window::HitResult::Left: return GDK_WINDOW_EDGE_WEST;
+        case window::HitResult::Right: return GDK_WINDOW_EDGE_EAST;
+        case window::HitResult::Top: return GDK_WINDOW_EDGE_NORTH;
+        case window::HitResult::TopLeft: return GDK_WINDOW_EDGE_NORTH_WEST;
+        case window::HitResult::TopRight: return GDK_WINDOW_EDGE_NORTH_EAST;
+        case window::HitResult::Bottom: return GDK_WINDOW_EDGE_SOUTH;
+        case window::HitResult::BottomLeft: return GDK_WINDOW_EDGE_SOUTH_WEST;
+        case window::HitResult::BottomRight: return GDK_WINDOW_EDGE_SOUTH_EAST;
+        case window::HitResult::Client:
+        case window::HitResult::Nowhere: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+GdkDevice* pointer_of(GtkWidget* widget) {
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
+    return seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+}
+
+// The pointer in root-window coordinates (GTK's logical pixels).
+std::optional<window::Point> pointer_position(GtkWidget* widget) {
+    GdkDevice* pointer = pointer_of(widget);
+    if (pointer == nullptr) {
+        return std::nullopt;
+    }
+    window::Point p;
+    gdk_device_get_position(pointer, nullptr, &p.x, &p.y);
+    return p;
+}
+
+}  // namespace
+
+GtkShellWindow::GtkShellWindow(GtkShell& shell, app::WindowSettings settings)
+    : shell_(shell), settings_(std::move(settings)) {}
+
+Outcome<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(
+    GtkShell& shell, const app::WindowSettings& settings, WebKitWebContext* context,
+    const std::string& page_script, const std::string& start_address) {
+    auto window = std::make_shared<GtkShellWindow>(shell, settings);
+    window->start_address_ = start_address;
+    if (auto built = window->build(context, page_script); !built) {
+        return built.failure();
+    }
+    return window;
+}
+
+Status GtkShellWindow::build(WebKitWebContext* context, const std::string& page_script) {
+    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (widget == nullptr) {
+        return Failure{"the window cannot be created"};
+    }
+    window_ = GTK_WINDOW(widget);
+    gtk_window_set_title(window_, settings_.title.c_str());
+    gtk_window_set_decorated(window_, settings_.decorations ? TRUE : FALSE);
+    gtk_window_set_resizable(window_, settings_.resizable ? TRUE : FALSE);
+    gtk_window_set_deletable(window_, settings_.closable ? TRUE : FALSE);
+    gtk_window_set_keep_above(window_, settings_.always_on_top ? TRUE : FALSE);
+    gtk_window_set_skip_taskbar_hint(window_, settings_.skip_taskbar ? TRUE : FALSE);
+    gtk_window_set_default_size(window_, static_cast<int>(settings_.initial_size.width),
+                                static_cast<int>(settings_.initial_size.height));
+    GdkGeometry limits{};
+    int hints = 0;
+    if (const auto min = settings_.min_size.effective()) {
+        limits.min_width = static_cast<int>(min->width);
+        limits.min_height = static_cast<int>(min->height);
+        hints |= GDK_HINT_MIN_SIZE;
+    }
+    if (const auto max = settings_.max_size.effective()) {
+        limits.max_width = static_cast<int>(max->width);
+        limits.max_height = static_cast<int>(max->height);
+        hints |= GDK_HINT_MAX_SIZE;
+    }
+    gtk_window_set_geometry_hints(window_, nullptr, &limits, static_cast<GdkWindowHints>(hints));
+
+    if (settings_.transparent) {
+        // Without a compositor the transparent pixels show black; that is the display's limit.
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) {
+            gtk_widget_set_visual(widget, visual);
+        }
+        gtk_widget_set_app_paintable(widget, TRUE);
+    }
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    const std::string signal = "script-message-received::" + std::string(bridge::message_handler_name);
+    // Connected before the handler is registered, so no early text is lost.
+    g_signal_connect(content, signal.c_str(), G_CALLBACK(&GtkShellWindow::on_script_message), this);
+    webkit_user_content_manager_register_script_message_handler(
+        content, std::string(bridge::message_handler_name).c_str());
+    WebKitUserScript* script = webkit_user_script_new(
+        page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+
+    web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                             "user-content-manager", content, nullptr));
+    g_object_unref(content);  // the web view holds it now
+    if (settings_.transparent) {
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(web_view_, &clear);
+    }
+    if (settings_.user_agent) {
+        webkit_settings_set_user_agent(webkit_web_view_get_settings(web_view_),
+                                       settings_.user_agent->c_str());
+    }
+    // Whatever is dragged over the window goes nowhere: no file opens, the page never navigates.
+    gtk_drag_dest_unset(GTK_WIDGET(web_view_));
+    g_signal_connect(web_view_, "web-process-terminated",
+                     G_CALLBACK(&GtkShellWindow::on_web_process_terminated), this);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+    g_signal_connect(window_, "destroy", G_CALLBACK(&GtkShellWindow::on_destroy), this);
+
+    webkit_web_view_load_uri(web_view_, start_address_.c_str());
+    gtk_widget_realize(widget);
+    if (settings_.center) {
+        centre();
+    }
+    if (settings_.maximized) {
+        gtk_window_maximize(window_);
+    }
+    if (settings_.visible) {
+        gtk_widget_show_all(widget);
+        if (settings_.focused) {
+            gtk_window_present(window_);
+        }
+    } else {
+        gtk_widget_show(GTK_WIDGET(web_view_));
+    }
+    gtk_widget_grab_focus(GTK_WIDGET(web_view_));
+    return Done{};
+}
+
+void GtkShellWindow::centre() {
+    GtkWidget* widget = GTK_WIDGET(window_);
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, gtk_widget_get_window(widget));
+    if (monitor == nullptr) {
+        monitor = gdk_display_get_primary_monitor(display);
+    }
+    if (monitor == nullptr) {
+        return;
+    }
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);  // the whole display, panels included
+    int width = 0;
+    int height = 0;
+    gtk_window_get_default_size(window_, &width, &height);
+    const auto at = window::centre_position({area.x, area.y, area.x + area.width, area.y + area.height},
+                                            {width, height});
+    gtk_window_move(window_, at.x, at.y);
+}
+
+Status GtkShellWindow::gone() const {
+    return Failure{"window \"" + settings_.label + "\" no longer exists"};
+}
+
+Outcome<bool> GtkShellWindow::is_visible() {
+    if (window_ == nullptr) {
+        return gone().failure();
+    }
+    return gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE;
+}
+
+Status GtkShellWindow::show() {
+    if (window_ == nullptr) {
+        return gone();
+    }
+    gtk_widget_show(GTK_WIDGET(window_));
+    gtk_window_present(window_);
+    return Done{};
+}
+
+Status GtkShellWindow::hide() {
+    if (window_ == nullptr) {
+        return gone();
+    }
+    gtk_widget_hide(GTK_WIDGET(window_));
+    return Done{};
+}
+
+Outcome<bool> GtkShellWindow::is_maximized() {
+    if (window_ == nullptr) {
+        return gone().failure();
+    }
+    return gtk_window_is_maximized(window_) != FALSE;
+}
+
+Outcome<bool> GtkShellWindow::is_resizable() {
+    if (window_ == nullptr) {
+        return gone().failure();
+    }
+    return gtk_window_get_resizable(window_) != FALSE;
+}
+
+Status GtkShellWindow::maximize() {
+    if (window_ == nullptr) {
+        return gone();
+    }
+    gtk_window_maximize(window_);
+    return Done{};
+}
+
+Status GtkShellWindow::unmaximize() {
+    if (window_ == nullptr) {
+        return gone();
+    }
+    gtk_window_unmaximize(window_);
+    return Done{};
+}
+
+Status GtkShellWindow::close() {
+    if (window_ == nullptr) {
+        return gone();
+    }
+    // Nothing declines a close: the window goes at once.
+    gtk_widget_destroy(GTK_WIDGET(window_));
+    return Done{};
+}
+
+Status GtkShellWindow::start_dragging() {
+    if (window_ == nullptr) {
+        return gone();
+    }
+    const auto at = pointer_position(GTK_WIDGET(window_));
+    if (!at) {
+        return Failure{"there is no pointer to move the window with"};
+    }
+    gtk_window_begin_move_drag(window_, 1, at->x, at->y, GDK_CURRENT_TIME);
+    return Done{};
+}
+
+Outcome<std::string> GtkShellWindow::current_address() {
+    if (web_view_ == nullptr) {
+        return gone().failure();
+    }
+    const char* uri = webkit_web_view_get_uri(web_view_);
+    return std::string(uri != nullptr ? uri : "");
+}
+
+Status GtkShellWindow::evaluate_script(std::string script) {
+    if (web_view_ == nullptr) {
+        return gone();
+    }
+    webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    return Done{};
+}
+
+void GtkShellWindow::set_resize_cursor(const std::optional<window::ResizeCursor>& cursor) {
+    GdkWindow* target = gtk_widget_get_window(GTK_WIDGET(web_view_));
+    if (target == nullptr) {
+        return;
+    }
+    if (cursor) {
+        const auto shape = adopt(gdk_cursor_new_from_name(gdk_window_get_display(target),
+                                                          cursor_name(*cursor)));
+        gdk_window_set_cursor(target, shape.get());
+        resize_cursor_shown_ = true;
+    } else if (resize_cursor_shown_) {
+        // Back from the edge: give the page its own cursor again.
+        gdk_window_set_cursor(target, nullptr);
+        resize_cursor_shown_ = false;
+    }
+}
+
+void GtkShellWindow::on_mouse_text(std::string_view text) {
+    if (window_ == nullptr || settings_.decorations || gtk_window_get_resizable(window_) == FALSE ||
+        gtk_window_is_maximized(window_) != FALSE) {
+        return;
+    }
+    GtkWidget* widget = GTK_WIDGET(window_);
+    const auto cursor = pointer_position(widget);
+    GdkWindow* native = gtk_widget_get_window(widget);
+    if (!cursor || native == nullptr) {
+        return;
+    }
+    // Work in device pixels, as the rule is written for them.
+    const int scale = gtk_widget_get_scale_factor(widget);
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(native, &frame);
+    const window::Rect outer{frame.x * scale, frame.y * scale, (frame.x + frame.width) * scale,
+                             (frame.y + frame.height) * scale};
+    const auto hit = window::edge_hit_test({cursor->x * scale, cursor->y * scale}, outer,
+                                           static_cast<unsigned>(96 * scale));
+    set_resize_cursor(window::cursor_for(hit));
+    if (text == window::left_mouse_down_text) {
+        if (const auto edge = edge_for(hit)) {
+            gtk_window_begin_resize_drag(window_, *edge, 1, cursor->x, cursor->y, GDK_CURRENT_TIME);
+        }
+    }
+}
+
+void GtkShellWindow::on_script_message(WebKitUserContentManager* /*manager*/,
+                                       WebKitJavascriptResult* result, gpointer self) {
+    auto* window = static_cast<GtkShellWindow*>(self);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (window->window_ == nullptr || !jsc_value_is_string(value)) {
+        return;
+    }
+    const GCharPtr text(jsc_value_to_string(value));
+    window->shell_.on_page_text(window->shared_from_this(), text.get());
+}
+
+void GtkShellWindow::on_destroy(GtkWidget* /*widget*/, gpointer self) {
+    auto* window = static_cast<GtkShellWindow*>(self);
+    const auto keep = window->shared_from_this();
+    if (window->web_view_ != nullptr) {
+        g_signal_handlers_disconnect_by_data(
+            webkit_web_view_get_user_content_manager(window->web_view_), self);
+        g_signal_handlers_disconnect_by_data(window->web_view_, self);
+    }
+    window->window_ = nullptr;
+    window->web_view_ = nullptr;
+    window->shell_.on_window_destroyed(window->settings_.label);
+}
+
+void GtkShellWindow::on_web_process_terminated(WebKitWebView* view,
+                                                   WebKitWebProcessTerminationReason /*reason*/,
+                                                   gpointer self) {
+    // The page is the program's whole interface: bring it back rather than leave a blank window.
+    webkit_web_view_load_uri(view, static_cast<GtkShellWindow*>(self)->start_address_.c_str());
+}
+
+}  // namespace qorvi::gtk

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "app/window_settings.hpp"
+#include "runtime/window_handle.hpp"
+#include "window/edge_hit_test.hpp"
+
+namespace qorvi::gtk {
+
+class GtkShell;
+
+// One top-level window with its web view. The widgets belong to GTK; this object tracks them
+// until the window is destroyed, after which every operation reports that the window is gone.
+class GtkShellWindow final : public runtime::WindowHandle,
+                             public std::enable_shared_from_this<GtkShellWindow> {
+public:
+    static Outcome<std::shared_ptr<GtkShellWindow>> create(GtkShell& shell,
+                                                           const app::WindowSettings& settings,
+                                                           WebKitWebContext* context,
+                                                           const std::string& page_script,
+                                                           const std::string& start_address);
+
+    GtkShellWindow(GtkShell& shell, app::WindowSettings settings);
+
+    [[nodiscard]] std::string label() const override { return settings_.label; }
+    Outcome<bool> is_visible() override;
+    Status show() override;
+    Status hide() override;
+    Outcome<bool> is_maximized() override;
+    Outcome<bool> is_resizable() override;
+    Status maximize() override;
+    Status unmaximize() override;
+    Status close() override;
+    Status start_dragging() override;
+    Outcome<std::string> current_address() override;
+    Status evaluate_script(std::string script) override;
+
+    // The edge-resize rule for one of the page's two mouse texts.
+    void on_mouse_text(std::string_view text);
+
+    [[nodiscard]] GtkWindow* gtk_window() const { return window_; }
+    [[nodiscard]] WebKitWebView* web_view() const { return web_view_; }
+
+private:
+    Status build(WebKitWebContext* context, const std::string& page_script);
+    void centre();
+    Status gone() const;
+    void set_resize_cursor(const std::optional<window::ResizeCursor>& cursor);
+
+    static void on_script_message(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
+                                  gpointer self);
+    static void on_destroy(GtkWidget* widget, gpointer self);
+    static void on_web_process_terminated(WebKitWebView* view,
+                                              WebKitWebProcessTerminationReason reason,
+                                              gpointer self);
+
+    GtkShell& shell_;
+    app::WindowSettings settings_;
+    GtkWindow* window_ = nullptr;
+    WebKitWebView* web_view_ = nullptr;
+    std::string start_address_;
+    bool resize_cursor_shown_ = false;
+};
+
+}  // namespace qorvi::gtk
