@@ -3,7 +3,10 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #include "bridge/page_script.hpp"
@@ -47,7 +50,37 @@ gboolean run_task(gpointer task) {
 
 void free_task(gpointer task) { delete static_cast<runtime::Task*>(task); }
 
+gtk::ObjectPtr<GdkPixbuf> pixbuf_from(const app::RgbaImage& image) {
+    // The pixbuf keeps its own copy, so the image may go away.
+    const GBytesPtr bytes(g_bytes_new(image.pixels.data(), image.pixels.size()));
+    return adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                           static_cast<int>(image.width),
+                                           static_cast<int>(image.height),
+                                           static_cast<int>(image.width * 4)));
+}
+
 }  // namespace
+
+Status start_toolkit(const runtime::StartupContext& context) {
+    // Names the desktop matches windows and launchers by.
+    g_set_prgname(context.identity.identifier.c_str());
+    static std::once_flag named;  // GLib allows the name to be set once per process
+    std::call_once(named, [&] { g_set_application_name(context.identity.product_name.c_str()); });
+    gdk_set_program_class(context.identity.identifier.c_str());
+    if (gtk_init_check(nullptr, nullptr) == FALSE) {
+        const char* display = std::getenv("DISPLAY");
+        return Failure{std::string("cannot open the display") +
+                       (display != nullptr ? std::string(" \"") + display + "\"" : "")};
+    }
+    // Every document, frames included, then prefers the dark colour scheme.
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+    const auto icon = pixbuf_from(context.window_icon);
+    if (!icon) {
+        return Failure{"the window icon image cannot be used"};
+    }
+    gtk_window_set_default_icon(icon.get());
+    return Done{};
+}
 
 GtkShell::GtkShell(runtime::ShellBuilder builder, runtime::StartupContext context)
     : builder_(std::move(builder)),
@@ -122,7 +155,10 @@ Status GtkShell::create_windows() {
 
 int GtkShell::run_loop() {
     if (!windows_.empty()) {
-        gtk_main();
+        loop_ = g_main_loop_new(nullptr, FALSE);
+        g_main_loop_run(loop_);
+        g_main_loop_unref(loop_);
+        loop_ = nullptr;
     }
     return exit_status_;
 }
@@ -173,7 +209,9 @@ void GtkShell::on_window_destroyed(const std::string& label) {
     if (windows_.empty()) {
         // The last window is gone; nothing declines the exit, the tray included.
         exit_status_ = 0;
-        gtk_main_quit();
+        if (loop_ != nullptr) {
+            g_main_loop_quit(loop_);
+        }
     }
 }
 

@@ -17,6 +17,10 @@ namespace qorvi::gtk {
 
 class GtkShellWindow;
 
+// Opens the display and sets what every window and document of the run shares: the program's
+// names, the dark preference and the default window icon.
+Status start_toolkit(const runtime::StartupContext& context);
+
 // Origin of the page on Linux: the engine cannot intercept https, so the page has a scheme of
 // its own, registered as secure.
 inline constexpr const char* app_scheme = "qorvi";
@@ -63,7 +67,7 @@ private:
     ObjectPtr<WebKitWebContext> web_context_;
     std::map<std::string, std::shared_ptr<GtkShellWindow>, std::less<>> windows_;
     runtime::TaskPool pool_{2};
-    GMainLoop* loop_ = nullptr;
+    GMainLoop* loop_ = nullptr;  // only while run_loop runs
     int exit_status_ = 0;
 };
 
