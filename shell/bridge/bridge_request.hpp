@@ -22,14 +22,21 @@ enum class WindowOperation {
     StartDragging,
     // Sent by the drag areas' double press: toggles only while the window is resizable.
     ToggleMaximizeIfResizable,
+    // State queries; the page itself sends none, but scripts of the page's origin may ask.
+    IsVisible,
+    IsMaximized,
+    IsResizable,
 };
 
-inline constexpr std::array<std::pair<std::string_view, WindowOperation>, 5> window_operation_names{{
+inline constexpr std::array<std::pair<std::string_view, WindowOperation>, 8> window_operation_names{{
     {"hide", WindowOperation::Hide},
     {"toggleMaximize", WindowOperation::ToggleMaximize},
     {"close", WindowOperation::Close},
     {"startDragging", WindowOperation::StartDragging},
     {"__toggleMaximize", WindowOperation::ToggleMaximizeIfResizable},
+    {"isVisible", WindowOperation::IsVisible},
+    {"isMaximized", WindowOperation::IsMaximized},
+    {"isResizable", WindowOperation::IsResizable},
 }};
 
 std::optional<WindowOperation> window_operation_from_name(std::string_view name);

@@ -34,19 +34,36 @@ Status toggle_maximize(WindowHandle& window) {
     return maximized.value() ? window.unmaximize() : window.maximize();
 }
 
-Status apply(WindowHandle& window, WindowOperation operation) {
+CommandResult null_or_failure(const Status& status) {
+    if (!status) {
+        return status.failure();
+    }
+    return std::string("null");
+}
+
+CommandResult boolean_or_failure(const Outcome<bool>& answer) {
+    if (!answer) {
+        return answer.failure();
+    }
+    return std::string(answer.value() ? "true" : "false");
+}
+
+CommandResult apply(WindowHandle& window, WindowOperation operation) {
     switch (operation) {
-        case WindowOperation::Hide: return window.hide();
-        case WindowOperation::Close: return window.close();
-        case WindowOperation::StartDragging: return window.start_dragging();
-        case WindowOperation::ToggleMaximize: return toggle_maximize(window);
+        case WindowOperation::Hide: return null_or_failure(window.hide());
+        case WindowOperation::Close: return null_or_failure(window.close());
+        case WindowOperation::StartDragging: return null_or_failure(window.start_dragging());
+        case WindowOperation::ToggleMaximize: return null_or_failure(toggle_maximize(window));
         case WindowOperation::ToggleMaximizeIfResizable: {
             const auto resizable = window.is_resizable();
             if (!resizable) {
                 return resizable.failure();
             }
-            return resizable.value() ? toggle_maximize(window) : Status(Done{});
+            return null_or_failure(resizable.value() ? toggle_maximize(window) : Status(Done{}));
         }
+        case WindowOperation::IsVisible: return boolean_or_failure(window.is_visible());
+        case WindowOperation::IsMaximized: return boolean_or_failure(window.is_maximized());
+        case WindowOperation::IsResizable: return boolean_or_failure(window.is_resizable());
     }
     return Failure{"unknown window operation"};
 }
@@ -58,29 +75,21 @@ struct Execute {
 
     CommandResult operator()(const WindowManage& manage) const {
         const std::string label = manage.label.value_or(source_label);
-        const Status status = on_ui_thread(app, [&]() -> Status {
+        return on_ui_thread(app, [&]() -> CommandResult {
             const auto target = app.find_window(label);
             if (!target) {
                 return Failure{"no window is labelled \"" + label + "\""};
             }
             return apply(*target, manage.operation);
         });
-        if (!status) {
-            return status.failure();
-        }
-        return std::string("null");
     }
 
     CommandResult operator()(const ShellOpen& open) const {
         if (!open_pattern.matches(open.path)) {
             return Failure{"the open pattern does not allow this address"};
         }
-        const Status status =
-            on_ui_thread(app, [&] { return app.open_with_default_handler(open.path); });
-        if (!status) {
-            return status.failure();
-        }
-        return std::string("null");
+        return null_or_failure(
+            on_ui_thread(app, [&] { return app.open_with_default_handler(open.path); }));
     }
 
     CommandResult operator()(const Refusal& refusal) const { return Failure{refusal.reason}; }

@@ -54,22 +54,26 @@ bool answers_id(const std::string& script, unsigned id, const std::string& value
            script.find("f(" + value + ")") != std::string::npos;
 }
 
-TEST_F(PageBridgeTest, WindowOperationsRunOnTheWindowAndAnswerNull) {
+TEST_F(PageBridgeTest, WindowOperationsRunOnTheWindowAndAnswer) {
     const struct {
         const char* type;
         bool maximized_before;
         bool resizable;
         std::vector<std::string> calls;
+        const char* answer;
     } cases[] = {
-        {"hide", false, true, {"hide"}},
-        {"close", false, true, {"close"}},
-        {"startDragging", false, true, {"start_dragging"}},
-        {"toggleMaximize", false, true, {"is_maximized", "maximize"}},
-        {"toggleMaximize", true, true, {"is_maximized", "unmaximize"}},
-        {"toggleMaximize", false, false, {"is_maximized", "maximize"}},  // not consulted
-        {"__toggleMaximize", false, true, {"is_resizable", "is_maximized", "maximize"}},
-        {"__toggleMaximize", true, true, {"is_resizable", "is_maximized", "unmaximize"}},
-        {"__toggleMaximize", false, false, {"is_resizable"}},
+        {"hide", false, true, {"hide"}, "null"},
+        {"close", false, true, {"close"}, nullptr},  // the window is gone: nobody to answer
+        {"startDragging", false, true, {"start_dragging"}, "null"},
+        {"toggleMaximize", false, true, {"is_maximized", "maximize"}, "null"},
+        {"toggleMaximize", true, true, {"is_maximized", "unmaximize"}, "null"},
+        {"toggleMaximize", false, false, {"is_maximized", "maximize"}, "null"},  // not consulted
+        {"__toggleMaximize", false, true, {"is_resizable", "is_maximized", "maximize"}, "null"},
+        {"__toggleMaximize", true, true, {"is_resizable", "is_maximized", "unmaximize"}, "null"},
+        {"__toggleMaximize", false, false, {"is_resizable"}, "null"},
+        {"isMaximized", true, true, {"is_maximized"}, "true"},
+        {"isResizable", false, false, {"is_resizable"}, "false"},
+        {"isVisible", false, true, {"is_visible"}, "true"},
     };
     for (const auto& c : cases) {
         window = app.add_window("halvenro", "qorvi://localhost/");
@@ -78,12 +82,12 @@ TEST_F(PageBridgeTest, WindowOperationsRunOnTheWindowAndAnswerNull) {
         send(manage(c.type));
         EXPECT_EQ(window_calls(), c.calls) << c.type;
         const auto scripts = answers();
-        if (std::string(c.type) == "close") {
-            EXPECT_TRUE(scripts.empty());  // the window is gone: nobody to answer
+        if (c.answer == nullptr) {
+            EXPECT_TRUE(scripts.empty()) << c.type;
             continue;
         }
         ASSERT_EQ(scripts.size(), 1U) << c.type;
-        EXPECT_TRUE(answers_id(scripts[0], 11, "null")) << scripts[0];
+        EXPECT_TRUE(answers_id(scripts[0], 11, c.answer)) << scripts[0];
     }
 }
 
