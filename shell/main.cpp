@@ -4,4 +4,6 @@
 #include "startup.hpp"
 
 // Arguments are ignored: every setting is compiled in.
-int main() { return qorvi::start(&qorvi::runtime::run, std::cerr); }
+int main() {
+    return qorvi::start(&qorvi::runtime::run, std::cerr);
+}

@@ -13,7 +13,11 @@ RgbaImage copy_image(const unsigned char (&data)[N], std::uint32_t side) {
 
 }  // namespace
 
-RgbaImage window_icon_image() { return copy_image(embedded::window_icon_rgba, 128); }
-RgbaImage tray_icon_image() { return copy_image(embedded::tray_icon_rgba, 512); }
+RgbaImage window_icon_image() {
+    return copy_image(embedded::window_icon_rgba, 128);
+}
+RgbaImage tray_icon_image() {
+    return copy_image(embedded::tray_icon_rgba, 512);
+}
 
 }  // namespace qorvi::app

@@ -1,4 +1,5 @@
-#define PCRE2_CODE_UNIT_WIDTH 8
+#define PCRE2_CODE_UNIT_WIDTH \
+    8  // NOLINT(cppcoreguidelines-macro-usage): the library selects its API by it
 #include "app/open_pattern.hpp"
 
 #include <pcre2.h>
@@ -8,14 +9,15 @@
 
 namespace qorvi::app {
 
-void OpenPattern::Free::operator()(pcre2_real_code_8* code) const { pcre2_code_free(code); }
+void OpenPattern::Free::operator()(pcre2_real_code_8* code) const {
+    pcre2_code_free(code);
+}
 
 Outcome<OpenPattern> OpenPattern::compile(std::string_view pattern) {
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code =
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                      PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                     PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
     if (code == nullptr) {
         std::array<PCRE2_UCHAR, 256> message{};
         pcre2_get_error_message(error, message.data(), message.size());

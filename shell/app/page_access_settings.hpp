@@ -70,7 +70,8 @@ struct PageAccessSettings {
     [[nodiscard]] bool group_enabled(OperationGroup group) const;
 };
 
-inline constexpr std::string_view open_pattern_text = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
+inline constexpr std::string_view open_pattern_text =
+    R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
 
 PageAccessSettings compiled_page_access_settings();
 

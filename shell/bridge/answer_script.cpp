@@ -19,8 +19,8 @@ std::string answer_script(CallbackId id, std::string_view json_value) {
 }
 
 std::string console_error_script(std::string_view reason) {
-    return "console.error(" + json_string("bridge: could not read a request: " + std::string(reason)) +
-           ");";
+    return "console.error(" +
+           json_string("bridge: could not read a request: " + std::string(reason)) + ");";
 }
 
 }  // namespace qorvi::bridge

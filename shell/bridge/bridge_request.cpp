@@ -31,7 +31,7 @@ const json* member(const json& object, const char* name) {
 }
 
 GroupCommand window_command(const json& message) {
-    const std::string& command = message.at("cmd").get_ref<const std::string&>();
+    const auto& command = message.at("cmd").get_ref<const std::string&>();
     if (command != "manage") {
         return Refusal{"the Window group has no command \"" + command + "\""};
     }
@@ -62,7 +62,7 @@ GroupCommand window_command(const json& message) {
 }
 
 GroupCommand shell_command(const json& message) {
-    const std::string& command = message.at("cmd").get_ref<const std::string&>();
+    const auto& command = message.at("cmd").get_ref<const std::string&>();
     if (command != "open") {
         if (command == "execute" || command == "spawn" || command == "sidecar") {
             return Refusal{"the shell scope allows no program"};
@@ -86,11 +86,16 @@ GroupCommand group_command(const std::string& group_name, const json& message,
         return Refusal{"unknown operation group \"" + group_name + "\""};
     }
     switch (*group) {
-        case app::OperationGroup::Window: return window_command(message);
-        case app::OperationGroup::Shell: return shell_command(message);
-        case app::OperationGroup::Fs: return Refusal{"the file-system scope allows no path"};
-        case app::OperationGroup::Http: return Refusal{"the http scope allows no address"};
-        default: break;
+        case app::OperationGroup::Window:
+            return window_command(message);
+        case app::OperationGroup::Shell:
+            return shell_command(message);
+        case app::OperationGroup::Fs:
+            return Refusal{"the file-system scope allows no path"};
+        case app::OperationGroup::Http:
+            return Refusal{"the http scope allows no address"};
+        default:
+            break;
     }
     return Refusal{"the " + group_name + " group is not provided by this program (command \"" +
                    message.at("cmd").get<std::string>() + "\")"};
@@ -141,8 +146,8 @@ Outcome<BridgeRequest> parse_bridge_request(std::string_view text,
         return Failure{"\"__vessaModule\" is not a string"};
     }
     const json* message = member(root, "message");
-    const json* message_cmd = message != nullptr && message->is_object() ? member(*message, "cmd")
-                                                                         : nullptr;
+    const json* message_cmd =
+        message != nullptr && message->is_object() ? member(*message, "cmd") : nullptr;
     if (message_cmd == nullptr || !message_cmd->is_string()) {
         return Failure{"\"message\" is not an object with a \"cmd\" string"};
     }

@@ -28,16 +28,17 @@ enum class WindowOperation {
     IsResizable,
 };
 
-inline constexpr std::array<std::pair<std::string_view, WindowOperation>, 8> window_operation_names{{
-    {"hide", WindowOperation::Hide},
-    {"toggleMaximize", WindowOperation::ToggleMaximize},
-    {"close", WindowOperation::Close},
-    {"startDragging", WindowOperation::StartDragging},
-    {"__toggleMaximize", WindowOperation::ToggleMaximizeIfResizable},
-    {"isVisible", WindowOperation::IsVisible},
-    {"isMaximized", WindowOperation::IsMaximized},
-    {"isResizable", WindowOperation::IsResizable},
-}};
+inline constexpr std::array<std::pair<std::string_view, WindowOperation>, 8> window_operation_names{
+    {
+        {"hide", WindowOperation::Hide},
+        {"toggleMaximize", WindowOperation::ToggleMaximize},
+        {"close", WindowOperation::Close},
+        {"startDragging", WindowOperation::StartDragging},
+        {"__toggleMaximize", WindowOperation::ToggleMaximizeIfResizable},
+        {"isVisible", WindowOperation::IsVisible},
+        {"isMaximized", WindowOperation::IsMaximized},
+        {"isResizable", WindowOperation::IsResizable},
+    }};
 
 std::optional<WindowOperation> window_operation_from_name(std::string_view name);
 std::string_view window_operation_name(WindowOperation operation);

@@ -1,6 +1,6 @@
 #include "bridge/page_bridge.hpp"
 
-#include <future>
+#include <functional>
 #include <stdexcept>
 #include <variant>
 
@@ -14,17 +14,6 @@ using runtime::WindowHandle;
 
 // A command's result: the JSON text of its value, or the failure text.
 using CommandResult = Outcome<std::string>;
-
-// Runs `work` on the UI thread and waits for its result. On the UI thread itself the work runs
-// at once, so this never waits on itself.
-template <class Work>
-auto on_ui_thread(AppHandle& app, Work work) -> decltype(work()) {
-    using Result = decltype(work());
-    std::promise<Result> promise;
-    auto future = promise.get_future();
-    app.run_on_ui_thread([&] { promise.set_value(work()); });
-    return future.get();
-}
 
 Status toggle_maximize(WindowHandle& window) {
     const auto maximized = window.is_maximized();
@@ -50,10 +39,14 @@ CommandResult boolean_or_failure(const Outcome<bool>& answer) {
 
 CommandResult apply(WindowHandle& window, WindowOperation operation) {
     switch (operation) {
-        case WindowOperation::Hide: return null_or_failure(window.hide());
-        case WindowOperation::Close: return null_or_failure(window.close());
-        case WindowOperation::StartDragging: return null_or_failure(window.start_dragging());
-        case WindowOperation::ToggleMaximize: return null_or_failure(toggle_maximize(window));
+        case WindowOperation::Hide:
+            return null_or_failure(window.hide());
+        case WindowOperation::Close:
+            return null_or_failure(window.close());
+        case WindowOperation::StartDragging:
+            return null_or_failure(window.start_dragging());
+        case WindowOperation::ToggleMaximize:
+            return null_or_failure(toggle_maximize(window));
         case WindowOperation::ToggleMaximizeIfResizable: {
             const auto resizable = window.is_resizable();
             if (!resizable) {
@@ -61,53 +54,75 @@ CommandResult apply(WindowHandle& window, WindowOperation operation) {
             }
             return null_or_failure(resizable.value() ? toggle_maximize(window) : Status(Done{}));
         }
-        case WindowOperation::IsVisible: return boolean_or_failure(window.is_visible());
-        case WindowOperation::IsMaximized: return boolean_or_failure(window.is_maximized());
-        case WindowOperation::IsResizable: return boolean_or_failure(window.is_resizable());
+        case WindowOperation::IsVisible:
+            return boolean_or_failure(window.is_visible());
+        case WindowOperation::IsMaximized:
+            return boolean_or_failure(window.is_maximized());
+        case WindowOperation::IsResizable:
+            return boolean_or_failure(window.is_resizable());
     }
     return Failure{"unknown window operation"};
 }
 
+// Answers one request through exactly one of its ids. Runs on the UI thread.
+void answer(AppHandle& app, const std::string& label, const BridgeRequest& request,
+            const CommandResult& result) {
+    // The window may have closed meanwhile; then nobody is left to answer.
+    const auto window = app.find_window(label);
+    if (!window) {
+        return;
+    }
+    const std::string script =
+        result ? answer_script(request.callback, result.value())
+               : answer_script(request.error, json_string(result.failure().description));
+    (void)window->evaluate_script(script);
+}
+
+// Carries out a request on the pool. Work that needs the window goes to the UI thread together
+// with its answer, so a request crosses threads once each way and no pool thread waits.
 struct Execute {
     AppHandle& app;
-    const std::string& source_label;
+    std::shared_ptr<const BridgeRequest> request;
+    std::string source_label;
     const app::OpenPattern& open_pattern;
 
-    CommandResult operator()(const WindowManage& manage) const {
+    void on_ui(std::function<CommandResult()> work) const {
+        app.run_on_ui_thread([app = &app, request = request, label = source_label,
+                              work = std::move(work)] { answer(*app, label, *request, work()); });
+    }
+
+    void operator()(const WindowManage& manage) const {
         const std::string label = manage.label.value_or(source_label);
-        return on_ui_thread(app, [&]() -> CommandResult {
-            const auto target = app.find_window(label);
+        on_ui([app = &app, label, operation = manage.operation]() -> CommandResult {
+            const auto target = app->find_window(label);
             if (!target) {
                 return Failure{"no window is labelled \"" + label + "\""};
             }
-            return apply(*target, manage.operation);
+            return apply(*target, operation);
         });
     }
 
-    CommandResult operator()(const ShellOpen& open) const {
+    void operator()(const ShellOpen& open) const {
         if (!open_pattern.matches(open.path)) {
-            return Failure{"the open pattern does not allow this address"};
+            on_ui([] {
+                return CommandResult(Failure{"the open pattern does not allow this address"});
+            });
+            return;
         }
-        return null_or_failure(
-            on_ui_thread(app, [&] { return app.open_with_default_handler(open.path); }));
+        on_ui([app = &app, path = open.path] {
+            return null_or_failure(app->open_with_default_handler(path));
+        });
     }
 
-    CommandResult operator()(const Refusal& refusal) const { return Failure{refusal.reason}; }
+    void operator()(const Refusal& refusal) const {
+        on_ui([reason = refusal.reason] { return CommandResult(Failure{reason}); });
+    }
 };
-
-void answer(AppHandle& app, const std::string& label, CallbackId id, std::string json_value) {
-    app.run_on_ui_thread([&app, label, id, value = std::move(json_value)] {
-        // The window may have closed meanwhile; then nobody is left to answer.
-        if (const auto window = app.find_window(label)) {
-            (void)window->evaluate_script(answer_script(id, value));
-        }
-    });
-}
 
 }  // namespace
 
 PageBridge::PageBridge(app::PageAccessSettings access, app::OpenPattern open_pattern,
-                       std::string app_origin)
+                       const std::string& app_origin)
     : access_(std::move(access)), open_pattern_(std::move(open_pattern)) {
     auto origin = parse_address(app_origin);
     if (!origin) {
@@ -134,21 +149,15 @@ void PageBridge::handle_message(AppHandle& app, const std::shared_ptr<WindowHand
     const auto address = source->current_address();
     const std::string shown = address ? address.value() : "an unknown address";
     if (!address || !is_local(address.value())) {
-        answer(app, label, request.error,
-               json_string("window \"" + label + "\" at " + shown +
-                           " is not allowed to use the bridge: only the application's own page "
-                           "may"));
+        answer(app, label, request,
+               Failure{"window \"" + label + "\" at " + shown +
+                       " is not allowed to use the bridge: only the application's own page may"});
         return;
     }
 
-    app.spawn([&app, label, request = std::move(request), this] {
-        const CommandResult result =
-            std::visit(Execute{app, label, open_pattern_}, request.command);
-        if (result) {
-            answer(app, label, request.callback, result.value());
-        } else {
-            answer(app, label, request.error, json_string(result.failure().description));
-        }
+    auto shared = std::make_shared<const BridgeRequest>(std::move(request));
+    app.spawn([&app, label, shared, this] {
+        std::visit(Execute{app, shared, label, open_pattern_}, shared->command);
     });
 }
 

@@ -17,7 +17,7 @@ namespace qorvi::bridge {
 class PageBridge {
 public:
     PageBridge(app::PageAccessSettings access, app::OpenPattern open_pattern,
-               std::string app_origin);
+               const std::string& app_origin);
 
     void handle_message(runtime::AppHandle& app,
                         const std::shared_ptr<runtime::WindowHandle>& source,

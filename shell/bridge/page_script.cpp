@@ -1,8 +1,7 @@
 #include "bridge/page_script.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
+#include <nlohmann/json.hpp>
 #include <random>
 
 namespace qorvi::bridge {

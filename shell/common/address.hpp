@@ -11,8 +11,8 @@ namespace qorvi {
 // Only hierarchical addresses ("scheme://authority/...") are accepted; the origin check and the
 // page store need nothing more.
 struct Address {
-    std::string scheme;  // lower case
-    std::string host;    // lower case, without brackets for IPv6 literals
+    std::string scheme;                 // lower case
+    std::string host;                   // lower case, without brackets for IPv6 literals
     std::optional<std::uint16_t> port;  // as written; see effective_port()
     std::string path;                   // starts with "/" or is empty; still percent-encoded
     std::string query;                  // without "?"

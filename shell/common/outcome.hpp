@@ -15,7 +15,7 @@ struct Failure {
 template <class T>
 class Outcome {
 public:
-    Outcome(T value) : state_(std::move(value)) {}           // NOLINT(google-explicit-constructor)
+    Outcome(T value) : state_(std::move(value)) {}            // NOLINT(google-explicit-constructor)
     Outcome(Failure failure) : state_(std::move(failure)) {}  // NOLINT(google-explicit-constructor)
 
     [[nodiscard]] bool ok() const { return std::holds_alternative<T>(state_); }

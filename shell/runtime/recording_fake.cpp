@@ -77,7 +77,9 @@ Status RecordingWindow::close() {
     return s;
 }
 
-Status RecordingWindow::start_dragging() { return record("start_dragging"); }
+Status RecordingWindow::start_dragging() {
+    return record("start_dragging");
+}
 
 Outcome<std::string> RecordingWindow::current_address() {
     if (auto s = record("current_address"); !s) {
@@ -114,14 +116,18 @@ void RecordingApp::run_on_ui_thread(Task task) {
     task();
 }
 
-void RecordingApp::spawn(Task task) { pool.push_back(std::move(task)); }
+void RecordingApp::spawn(Task task) {
+    pool.push_back(std::move(task));
+}
 
 Status RecordingApp::open_with_default_handler(std::string address) {
     opened.push_back(std::move(address));
     return Done{};
 }
 
-void RecordingApp::exit_process(int status) { throw ProcessExit{status}; }
+void RecordingApp::exit_process(int status) {
+    throw ProcessExit{status};
+}
 
 void RecordingApp::drain_pool() {
     while (!pool.empty()) {

@@ -6,14 +6,12 @@
 
 namespace qorvi::store {
 
-std::optional<std::vector<std::uint8_t>> brotli_decode(std::span<const std::uint8_t> stored,
-                                                       std::size_t size) {
+std::optional<Bytes> brotli_decode(std::span<const std::uint8_t> stored, std::size_t size) {
     // One byte more than expected, so a stream that decodes to more than its recorded size is
     // caught instead of being cut to fit.
-    std::vector<std::uint8_t> out(size + 1);
+    Bytes out(size + 1);
     std::size_t decoded = out.size();
-    const auto result =
-        BrotliDecoderDecompress(stored.size(), stored.data(), &decoded, out.data());
+    const auto result = BrotliDecoderDecompress(stored.size(), stored.data(), &decoded, out.data());
     if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded != size) {
         return std::nullopt;
     }
@@ -31,7 +29,7 @@ const EmbeddedAsset* AssetTable::find(std::string_view key) const {
     return &*it;
 }
 
-std::optional<std::vector<std::uint8_t>> AssetTable::lookup(std::string_view key) const {
+std::optional<Bytes> AssetTable::lookup(std::string_view key) const {
     const EmbeddedAsset* entry = find(key);
     if (entry == nullptr) {
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "store/page_store.hpp"
 
 #include <stdexcept>
+#include <string>
 
 namespace qorvi::store {
 namespace {
@@ -18,8 +19,8 @@ int hex_value(char c) {
     return -1;
 }
 
-std::optional<std::string> percent_decode(std::string_view text) {
-    std::string out;
+bool percent_decode(std::string_view text, std::string& out) {
+    out.clear();
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '%') {
@@ -27,28 +28,35 @@ std::optional<std::string> percent_decode(std::string_view text) {
             continue;
         }
         if (i + 2 >= text.size()) {
-            return std::nullopt;
+            return false;
         }
         const int high = hex_value(text[i + 1]);
         const int low = hex_value(text[i + 2]);
         if (high < 0 || low < 0) {
-            return std::nullopt;
+            return false;
         }
         out.push_back(static_cast<char>(high * 16 + low));
         i += 2;
     }
-    return out;
+    return true;
 }
 
 }  // namespace
 
-std::optional<std::string> asset_key_for_path(std::string_view raw_path) {
-    auto path = percent_decode(raw_path);
-    if (!path || path->find('\0') != std::string::npos) {
+std::optional<std::string_view> asset_key_for_path(std::string_view raw_path,
+                                                   std::string& scratch) {
+    std::string_view path = raw_path;
+    if (path.find('%') != std::string_view::npos) {
+        if (!percent_decode(path, scratch)) {
+            return std::nullopt;
+        }
+        path = scratch;
+    }
+    if (path.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
-    if (path->empty() || *path == "/") {
-        return std::string(index_key);
+    if (path.empty() || path == "/") {
+        return index_key;
     }
     return path;
 }
@@ -78,13 +86,34 @@ PageStore::PageStore(std::shared_ptr<const AssetTable> table, std::string origin
     origin_ = std::move(*parsed);
 }
 
+std::optional<std::string_view> PageStore::path_of(std::string_view address) const {
+    std::string_view rest = address;
+    const bool usual =
+        address.starts_with(origin_text_) &&
+        (address.size() == origin_text_.size() ||
+         std::string_view("/?#").find(address[origin_text_.size()]) != std::string_view::npos);
+    if (usual) {
+        rest = address.substr(origin_text_.size());  // the usual spelling: no parse, no copies
+    } else {
+        const auto parsed = parse_address(address);
+        if (!parsed || !same_origin(*parsed, origin_)) {
+            return std::nullopt;
+        }
+        const auto scheme_end = address.find("://") + 3;
+        const auto path_start = address.find_first_of("/?#", scheme_end);
+        rest =
+            path_start == std::string_view::npos ? std::string_view() : address.substr(path_start);
+    }
+    return rest.substr(0, rest.find_first_of("?#"));
+}
+
 Outcome<PageResponse> PageStore::handle(std::string_view address) const {
-    const auto parsed = parse_address(address);
-    if (!parsed || !same_origin(*parsed, origin_)) {
+    const auto path = path_of(address);
+    if (!path) {
         return Failure{"not an address of the application origin"};
     }
-
-    std::string key = asset_key_for_path(parsed->path).value_or(std::string(index_key));
+    std::string scratch;
+    std::string_view key = asset_key_for_path(*path, scratch).value_or(index_key);
     auto body = table_->lookup(key);
     if (!body && key != index_key) {
         key = index_key;
@@ -96,8 +125,8 @@ Outcome<PageResponse> PageStore::handle(std::string_view address) const {
 
     PageResponse response;
     response.content_type = content_type_for_key(key);
-    response.headers = {{"Access-Control-Allow-Origin", origin_text_},
-                        {"Content-Type", response.content_type}};
+    response.headers = {Header{"Access-Control-Allow-Origin", origin_text_},
+                        Header{"Content-Type", response.content_type}};
     response.body = std::move(*body);
     return response;
 }

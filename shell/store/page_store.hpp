@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,12 +15,15 @@
 
 namespace qorvi::store {
 
+using Header = std::pair<std::string_view, std::string_view>;
+
+// The texts it holds are constants or the store's own origin, valid while the store lives.
 struct PageResponse {
     int status = 200;
-    std::string reason = "OK";
-    std::string content_type;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::vector<std::uint8_t> body;
+    std::string_view reason = "OK";
+    std::string_view content_type;
+    std::array<Header, 2> headers;
+    Bytes body;
 };
 
 inline constexpr std::string_view index_key = "/index.html";
@@ -33,7 +37,8 @@ inline constexpr std::string_view index_key = "/index.html";
 //   make a path that names no key.
 // A path that names no key is answered with the index document. There is no file system behind
 // the table, so no spelling can reach anything else.
-std::optional<std::string> asset_key_for_path(std::string_view raw_path);
+// The key, or nothing; `scratch` holds the decoded text when the path has escapes.
+std::optional<std::string_view> asset_key_for_path(std::string_view raw_path, std::string& scratch);
 
 std::string_view content_type_for_key(std::string_view key);
 
@@ -49,6 +54,9 @@ public:
     [[nodiscard]] const std::string& origin() const { return origin_text_; }
 
 private:
+    // The path of an address of the origin, still encoded; nothing for another origin.
+    [[nodiscard]] std::optional<std::string_view> path_of(std::string_view address) const;
+
     std::shared_ptr<const AssetTable> table_;
     std::string origin_text_;
     Address origin_;

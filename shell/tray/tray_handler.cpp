@@ -28,7 +28,9 @@ void require(runtime::AppHandle& app, const Status& status) {
     }
 }
 
-void show_main_window(runtime::AppHandle& app) { require(app, main_window(app)->show()); }
+void show_main_window(runtime::AppHandle& app) {
+    require(app, main_window(app)->show());
+}
 
 void toggle_main_window(runtime::AppHandle& app) {
     const auto window = main_window(app);

@@ -4,50 +4,15 @@
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
-#include <chrono>
-#include <nlohmann/json.hpp>
-#include <sstream>
-
-#include "platform/gtk/gtk_shell.hpp"
-#include "platform/gtk/gtk_window.hpp"
-#include "startup.hpp"
+#include "live_page.hpp"
 #include "store/asset_table.hpp"
+#include "store/page_store.hpp"
 
 namespace qorvi::gtk {
 namespace {
 
 using nlohmann::json;
-
-// Spins the main loop until `done` holds; false after `seconds` (the test then fails on it).
-template <class Predicate>
-bool spin_until(Predicate done, double seconds = 20) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(1000);
-    }
-    return true;
-}
-
-struct Assembled {
-    runtime::ShellBuilder builder;
-    runtime::StartupContext context;
-};
-
-Assembled assemble() {
-    std::optional<Assembled> out;
-    std::ostringstream ignored;
-    start(
-        [&](runtime::ShellBuilder b, runtime::StartupContext c) {
-            out.emplace(Assembled{std::move(b), std::move(c)});
-            return Failure{"captured"};
-        },
-        ignored);
-    return std::move(*out);
-}
+using testing::spin_until;
 
 // A loopback site that stands in for a foreign top-level document.
 class ForeignSite {
@@ -77,72 +42,10 @@ private:
 
 class LiveShell : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static const std::string home = [] {
-            GCharPtr dir(g_dir_make_tmp("qorvi-live-XXXXXX", nullptr));
-            return std::string(dir.get());
-        }();
-        g_setenv("XDG_DATA_HOME", (home + "/data").c_str(), TRUE);
-        g_setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), TRUE);
-    }
+    void SetUp() override { ASSERT_TRUE(page.ready()) << page.failure(); }
 
-    void SetUp() override {
-        auto assembled = assemble();
-        ASSERT_TRUE(start_toolkit(assembled.context)) << "no display";
-        shell = std::make_unique<GtkShell>(std::move(assembled.builder), std::move(assembled.context));
-        ASSERT_TRUE(shell->create_web_context());
-        ASSERT_TRUE(shell->create_windows());
-        window = std::dynamic_pointer_cast<GtkShellWindow>(shell->find_window("halvenro"));
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(spin_until([&] { return title() == "Qorvi音乐社区"; })) << title();
-    }
-
-    void TearDown() override {
-        if (window && window->gtk_window() != nullptr) {
-            (void)window->close();
-        }
-        spin_until([] { return false; }, 0.2);
-    }
-
-    std::string title() {
-        const char* t = window->web_view() != nullptr ? webkit_web_view_get_title(window->web_view())
-                                                      : nullptr;
-        return t != nullptr ? t : "";
-    }
-
-    // Runs an async function body in the top-level document; its result comes back as JSON.
-    json eval(const std::string& body) {
-        struct Call {
-            bool done = false;
-            std::string text;
-        } call;
-        const std::string wrapped =
-            "return JSON.stringify(await (async () => {" + body + "})());";
-        webkit_web_view_call_async_javascript_function(
-            window->web_view(), wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-            [](GObject* view, GAsyncResult* result, gpointer data) {
-                auto* c = static_cast<Call*>(data);
-                GError* error = nullptr;
-                JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-                    WEBKIT_WEB_VIEW(view), result, &error);
-                if (value != nullptr && jsc_value_is_string(value)) {
-                    const GCharPtr text(jsc_value_to_string(value));
-                    c->text = text.get();
-                } else {
-                    c->text = "\"script failed: " + std::string(error ? error->message : "no value") + "\"";
-                }
-                if (error != nullptr) {
-                    g_error_free(error);
-                }
-                if (value != nullptr) {
-                    g_object_unref(value);
-                }
-                c->done = true;
-            },
-            &call);
-        EXPECT_TRUE(spin_until([&] { return call.done; }));
-        return json::parse(call.text, nullptr, false);
-    }
+    std::string title() { return page.title(); }
+    json eval(const std::string& body) { return page.eval(body); }
 
     // Sends one request the way the page's bridge library does and waits for its answer.
     json request(const std::string& group, const std::string& message) {
@@ -156,8 +59,8 @@ protected:
             });)");
     }
 
-    std::unique_ptr<GtkShell> shell;
-    std::shared_ptr<GtkShellWindow> window;
+    testing::LivePage page;
+    GtkShellWindow& window() { return page.window(); }
 };
 
 TEST_F(LiveShell, PageSeesTheInjectedGlobalsAndTheDarkPreference) {
@@ -172,7 +75,10 @@ TEST_F(LiveShell, PageSeesTheInjectedGlobalsAndTheDarkPreference) {
           origin: location.origin, href: location.href,
           buttons: [...document.querySelectorAll('.head-right span')].map((s) => s.textContent.codePointAt(0)),
         };)");
-    EXPECT_EQ(seen["metadata"], json::parse(R"({"__windows":[{"label":"halvenro"}],"__currentWindow":{"label":"halvenro"}})"));
+    EXPECT_EQ(
+        seen["metadata"],
+        json::parse(
+            R"({"__windows":[{"label":"halvenro"}],"__currentWindow":{"label":"halvenro"}})"));
     EXPECT_EQ(seen["writable"], false);
     EXPECT_EQ(seen["configurable"], false);
     EXPECT_EQ(seen["ipc"], "function");
@@ -218,7 +124,13 @@ TEST_F(LiveShell, BridgeAnswersAndCleansUp) {
         });
         return {v, before};)");
     EXPECT_EQ(hidden["v"], json({{"ok", nullptr}}));
-    EXPECT_FALSE(window->is_visible().value());
+    // With no tray on this display, hiding minimises so the window cannot be lost.
+    ASSERT_TRUE(spin_until([&] {
+        GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window().gtk_window()));
+        const bool iconified =
+            native != nullptr && (gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        return !window().is_visible().value() || (!page.shell().tray_shown() && iconified);
+    }));
 
     const struct {
         std::string group;
@@ -233,7 +145,8 @@ TEST_F(LiveShell, BridgeAnswersAndCleansUp) {
     for (const auto& r : refused) {
         const json answer = request(r.group, r.message);
         ASSERT_TRUE(answer.contains("error")) << answer.dump();
-        EXPECT_NE(answer["error"].get<std::string>().find(r.says), std::string::npos) << answer.dump();
+        EXPECT_NE(answer["error"].get<std::string>().find(r.says), std::string::npos)
+            << answer.dump();
     }
 
     // Texts that are no request are dropped with a console error; the bridge keeps working.
@@ -245,17 +158,17 @@ TEST_F(LiveShell, BridgeAnswersAndCleansUp) {
 
 TEST_F(LiveShell, ForeignTopLevelDocumentIsRefusedEverything) {
     const ForeignSite site;
-    webkit_web_view_load_uri(window->web_view(), site.address().c_str());
+    webkit_web_view_load_uri(window().web_view(), site.address().c_str());
     ASSERT_TRUE(spin_until([&] { return title() == "elsewhere"; }));
     const json answer = request("Window", "{cmd: 'manage', data: {cmd: {type: 'hide'}}}");
     ASSERT_TRUE(answer.contains("error")) << answer.dump();
     EXPECT_NE(answer["error"].get<std::string>().find("not allowed"), std::string::npos);
-    EXPECT_TRUE(window->is_visible().value());
+    EXPECT_TRUE(window().is_visible().value());
 }
 
 TEST_F(LiveShell, PageComesBackAfterTheWebProcessDies) {
     eval("document.title = 'before'; return 0;");
-    webkit_web_view_terminate_web_process(window->web_view());
+    webkit_web_view_terminate_web_process(window().web_view());
     ASSERT_TRUE(spin_until([&] { return title() == "Qorvi音乐社区"; }));
     EXPECT_EQ(request("Window", "{cmd: 'manage', data: {cmd: {type: 'hide'}}}"),
               json({{"ok", nullptr}}));

@@ -93,21 +93,29 @@ TEST(BridgeRequest, RefusalsNameWhatIsWrong) {
 // Texts that are no request at all get no answer: there is no id to answer through.
 TEST(BridgeRequest, TextsThatAreNotRequestsFail) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    for (const std::string& text : std::initializer_list<std::string>{
-             std::string(""), std::string("null"), std::string("[]"), std::string("\"vessa\""),
-             std::string("{"), std::string("__WEBVIEW_MOUSE_MOVE__"), deep,
-             std::string(R"({"cmd":"vessa","callback":1,"error":2,"__vessaModule":"Window"})"),
-             std::string(R"({"cmd":"other","callback":1,"error":2,"__vessaModule":"Window","message":{"cmd":"manage"}})"),
-             request("Window", R"({"cmd":"manage"})", R"("callback":-1,"error":2)"),
-             request("Window", R"({"cmd":"manage"})", R"("callback":4294967296,"error":2)"),
-             request("Window", R"({"cmd":"manage"})", R"("callback":1.5,"error":2)"),
-             request("Window", R"({"cmd":"manage"})", R"("callback":"1","error":2)"),
-             request("Window", R"({"cmd":"manage"})", R"("callback":1)"),
-             request("Window", R"("manage")"),
-             request("Window", R"({"cmd":["manage"]})"),
-             std::string(R"({"cmd":"vessa","callback":1,"error":2,"__vessaModule":7,"message":{"cmd":"x"}})"),
-             std::string("{\"cmd\":\"vessa\xff\"}"),
-         }) {
+    for (
+        const std::string& text : std::initializer_list<std::string>{
+            std::string(""),
+            std::string("null"),
+            std::string("[]"),
+            std::string("\"vessa\""),
+            std::string("{"),
+            std::string("__WEBVIEW_MOUSE_MOVE__"),
+            deep,
+            std::string(R"({"cmd":"vessa","callback":1,"error":2,"__vessaModule":"Window"})"),
+            std::string(
+                R"({"cmd":"other","callback":1,"error":2,"__vessaModule":"Window","message":{"cmd":"manage"}})"),
+            request("Window", R"({"cmd":"manage"})", R"("callback":-1,"error":2)"),
+            request("Window", R"({"cmd":"manage"})", R"("callback":4294967296,"error":2)"),
+            request("Window", R"({"cmd":"manage"})", R"("callback":1.5,"error":2)"),
+            request("Window", R"({"cmd":"manage"})", R"("callback":"1","error":2)"),
+            request("Window", R"({"cmd":"manage"})", R"("callback":1)"),
+            request("Window", R"("manage")"),
+            request("Window", R"({"cmd":["manage"]})"),
+            std::string(
+                R"({"cmd":"vessa","callback":1,"error":2,"__vessaModule":7,"message":{"cmd":"x"}})"),
+            std::string("{\"cmd\":\"vessa\xff\"}"),
+        }) {
         EXPECT_FALSE(parse_bridge_request(text, access)) << text.substr(0, 120);
     }
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/embedded_images.hpp"
+
+#include <gtest/gtest.h>
 
 namespace qorvi::app {
 namespace {
@@ -52,7 +52,7 @@ TEST(EmbeddedImages, RoundedGradientSquareWithStraightAlpha) {
         const Pixel bottom_right = at(image, n - 1 - n / 8, n - 1 - n / 8);
         EXPECT_EQ(top_left.a, 255);
         EXPECT_EQ(bottom_right.a, 255);
-        EXPECT_GT(top_left.r, 200);             // orange
+        EXPECT_GT(top_left.r, 200);                 // orange
         EXPECT_GT(bottom_right.b, bottom_right.r);  // violet
         // The middle of each edge lies on the face, not on a rounded corner.
         EXPECT_EQ(at(image, n / 2, 0).a, 255) << n;

@@ -59,10 +59,9 @@ TEST(Settings, PackageBundleBuildAndTraySections) {
     EXPECT_EQ(s.package.product_name, "Qorvi音乐社区");
     EXPECT_EQ(s.package.version, "1.0.0");
     EXPECT_EQ(s.bundle.identifier, "com.halvenro.pc");
-    EXPECT_EQ(s.bundle.icons,
-              (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                        "icons/128x128@2x.png", "icons/icon.icns",
-                                        "icons/icon.ico"}));
+    EXPECT_EQ(s.bundle.icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
+                                                        "icons/128x128@2x.png", "icons/icon.icns",
+                                                        "icons/icon.ico"}));
     EXPECT_EQ(s.build.dist_dir, "../dist");
     EXPECT_EQ(s.build.dev_url, "http://localhost:1420/");
     EXPECT_EQ(s.tray.icon_path, "icons/icon.png");
@@ -74,8 +73,8 @@ TEST(Settings, PackageBundleBuildAndTraySections) {
 TEST(Settings, PageAccessEnablesTheThirteenGroupsWithEmptyScopes) {
     const PageAccessSettings p = compiled_app_settings().page_access;
     const std::vector<std::string_view> names = {
-        "App",    "Process", "Fs",     "Os",           "Path", "Window",         "Shell",
-        "Event",  "Dialog",  "Notification", "Http",   "GlobalShortcut", "Clipboard"};
+        "App",   "Process", "Fs",           "Os",   "Path",           "Window",   "Shell",
+        "Event", "Dialog",  "Notification", "Http", "GlobalShortcut", "Clipboard"};
     ASSERT_EQ(p.enabled_groups.size(), names.size());
     for (const auto name : names) {
         const auto group = operation_group_from_name(name);

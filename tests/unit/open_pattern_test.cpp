@@ -22,11 +22,11 @@ TEST(OpenPattern, DecidesWhatMayBeOpened) {
         {"https://ab", true},
         {"https://1b", true},
         {"http://example.com/x", true},
-        {"https://_x", true},         // connector punctuation is a word character
-        {"https://-x", false},        // first character after "//" must be a word character
-        {"https://音乐", true},       // letters of every script, not only ASCII
+        {"https://_x", true},    // connector punctuation is a word character
+        {"https://-x", false},   // first character after "//" must be a word character
+        {"https://音乐", true},  // letters of every script, not only ASCII
         {"https://éa", true},
-        {"HTTPS://ab", false},        // case-sensitive
+        {"HTTPS://ab", false},  // case-sensitive
         {"Mailto:ab", false},
         {"ftp://ab", false},
         {"file:///etc/passwd", false},

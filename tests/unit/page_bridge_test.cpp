@@ -97,7 +97,7 @@ TEST_F(PageBridgeTest, CommandsRunOnThePoolAndWindowWorkOnTheUiThread) {
     EXPECT_TRUE(window->visible) << "nothing happens before the task runs";
     app.drain_pool();
     EXPECT_FALSE(window->visible);
-    EXPECT_EQ(app.ui_calls, 2) << "one hop for the operation, one for the answer";
+    EXPECT_EQ(app.ui_calls, 1) << "one hop carries the operation and its answer";
 }
 
 TEST_F(PageBridgeTest, TwoToggleMaximizeClicksMaximizeThenRestore) {
@@ -145,16 +145,16 @@ TEST_F(PageBridgeTest, TextThatIsNoRequestWritesAConsoleErrorAndIsNotAnswered) {
 }
 
 TEST_F(PageBridgeTest, DocumentsOfOtherOriginsAreRefusedEverything) {
-    for (const char* address : {"https://music.halvenro.com/", "qorvi://evil/", "http://localhost/",
-                                "about:blank", ""}) {
+    for (const char* address :
+         {"https://music.halvenro.com/", "qorvi://evil/", "http://localhost/", "about:blank", ""}) {
         window->navigate(address);
         send(manage("hide", "halvenro", 7, 8));
         const auto scripts = answers();
         ASSERT_EQ(scripts.size(), 1U) << address;
-        EXPECT_TRUE(answers_id(scripts[0], 8, "\"window \\\"halvenro\\\" at " +
-                                                  std::string(address) +
-                                                  " is not allowed to use the bridge: only the "
-                                                  "application's own page may\""))
+        EXPECT_TRUE(answers_id(scripts[0], 8,
+                               "\"window \\\"halvenro\\\" at " + std::string(address) +
+                                   " is not allowed to use the bridge: only the "
+                                   "application's own page may\""))
             << scripts[0];
         EXPECT_TRUE(window->visible) << address;
         EXPECT_TRUE(app.pool.empty());
@@ -163,12 +163,14 @@ TEST_F(PageBridgeTest, DocumentsOfOtherOriginsAreRefusedEverything) {
 
 TEST_F(PageBridgeTest, ShellOpenFollowsTheOpenPattern) {
     const auto open = [&](const std::string& path) {
-        send(R"({"cmd":"vessa","callback":1,"error":2,"__vessaModule":"Shell","message":{"cmd":"open","path":")" +
-             path + R"("}})");
+        send(
+            R"({"cmd":"vessa","callback":1,"error":2,"__vessaModule":"Shell","message":{"cmd":"open","path":")" +
+            path + R"("}})");
         return answers().at(0);
     };
     EXPECT_TRUE(answers_id(open("https://ab"), 1, "null"));
-    EXPECT_TRUE(answers_id(open("mailto:"), 2, R"("the open pattern does not allow this address")"));
+    EXPECT_TRUE(
+        answers_id(open("mailto:"), 2, R"("the open pattern does not allow this address")"));
     EXPECT_TRUE(answers_id(open("file:///etc/passwd"), 2,
                            R"("the open pattern does not allow this address")"));
     EXPECT_EQ(app.opened, (std::vector<std::string>{"https://ab"}));

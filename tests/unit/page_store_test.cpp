@@ -23,7 +23,9 @@ std::vector<std::uint8_t> compress(std::string_view text) {
     return out;
 }
 
-std::string text_of(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string text_of(const Bytes& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 // A small table standing in for the page, so each rule is seen on bodies it can tell apart.
 // Streams and sizes may be spoiled before store() is called.
@@ -54,10 +56,8 @@ private:
 };
 
 const std::map<std::string, std::string> page_files = {
-    {"/assets/app.js", "console.log(1)"},
-    {"/assets/app.css", "body{}"},
-    {"/index.html", "<!doctype html>"},
-    {"/kelo.svg", "<svg/>"},
+    {"/assets/app.js", "console.log(1)"}, {"/assets/app.css", "body{}"},
+    {"/index.html", "<!doctype html>"},   {"/kelo.svg", "<svg/>"},
     {"/a b.svg", "<svg id=space/>"},
 };
 
@@ -80,6 +80,7 @@ TEST(PageStore, AnswersAddressesByTheirPath) {
         {"https://qorvi.localhost/assets/app.css", "body{}", "text/css"},
         {"https://qorvi.localhost/kelo.svg", "<svg/>", "image/svg+xml"},
         {"https://QORVI.localhost:443/kelo.svg", "<svg/>", "image/svg+xml"},
+        {"https://qorvi.localhost:443/kelo.svg", "<svg/>", "image/svg+xml"},
         // Escapes are decoded once, then compared with the keys exactly.
         {"https://qorvi.localhost/a%20b.svg", "<svg id=space/>", "image/svg+xml"},
         {"https://qorvi.localhost/%6b%65%6C%6f.svg", "<svg/>", "image/svg+xml"},
@@ -108,8 +109,9 @@ TEST(PageStore, AnswersAddressesByTheirPath) {
         EXPECT_EQ(r.content_type, c.type) << c.address;
         EXPECT_EQ(r.status, 200);
         EXPECT_EQ(r.reason, "OK");
-        const decltype(r.headers) headers = {{"Access-Control-Allow-Origin", "https://qorvi.localhost"},
-                                             {"Content-Type", c.type}};
+        const decltype(r.headers) headers = {
+            Header{"Access-Control-Allow-Origin", "https://qorvi.localhost"},
+            Header{"Content-Type", c.type}};
         EXPECT_EQ(r.headers, headers) << c.address;
     }
 }
@@ -125,8 +127,9 @@ TEST(PageStore, OverlongPathIsStillAnsweredWithTheIndex) {
 TEST(PageStore, RefusesAddressesOfAnotherOrigin) {
     Fixture fixture(page_files);
     const PageStore store = fixture.store();
-    for (const char* address : {"https://evil.localhost/", "http://qorvi.localhost/",
-                                "https://qorvi.localhost:8443/", "/index.html", ""}) {
+    for (const char* address :
+         {"https://evil.localhost/", "http://qorvi.localhost/", "https://qorvi.localhost.evil/",
+          "https://qorvi.localhostx/", "https://qorvi.localhost:8443/", "/index.html", ""}) {
         EXPECT_FALSE(store.handle(address)) << address;
     }
 }
@@ -147,7 +150,8 @@ TEST(PageStore, CorruptStreamCountsAsMissing) {
 TEST(PageStore, StreamOfTheWrongLengthCountsAsMissing) {
     Fixture fixture(page_files);
     fixture.size(2) += 1;  // "/assets/app.js": recorded longer than the stream decodes to
-    fixture.size(1) -= 1;  // "/assets/app.css"  // recorded shorter: the rest must not be cut off silently
+    fixture.size(1) -=
+        1;  // "/assets/app.css"  // recorded shorter: the rest must not be cut off silently
     const PageStore store = fixture.store();
     for (const char* path : {"/assets/app.js", "/assets/app.css"}) {
         const auto answer = store.handle(std::string("https://qorvi.localhost") + path);
@@ -189,7 +193,7 @@ TEST(EmbeddedPage, TableHoldsEveryBuiltFileAndNothingElse) {
         EXPECT_EQ(entry.stored[0] & 0x0f, 0x0b) << entry.key;
         std::ifstream file(fs::path(QORVI_PAGE_DIST) / std::string(entry.key.substr(1)),
                            std::ios::binary);
-        const std::vector<std::uint8_t> on_disk{std::istreambuf_iterator<char>(file), {}};
+        const Bytes on_disk{std::istreambuf_iterator<char>(file), {}};
         EXPECT_EQ(table.lookup(entry.key), on_disk) << entry.key;
     }
     EXPECT_EQ(keys, built);
@@ -203,7 +207,7 @@ TEST(EmbeddedPage, ServesEveryAssetWithItsType) {
     for (const auto& entry : embedded_page_assets()) {
         const auto answer = store.handle("qorvi://localhost" + std::string(entry.key));
         ASSERT_TRUE(answer) << entry.key;
-        ++types[answer.value().content_type];
+        ++types[std::string(answer.value().content_type)];
         EXPECT_EQ(answer.value().body.size(), entry.size);
     }
     const std::map<std::string, int> expected = {

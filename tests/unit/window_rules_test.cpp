@@ -13,11 +13,11 @@ TEST(CentreRule, CentresOnTheFullDisplayRectangle) {
         Point expected;
     } cases[] = {
         {{0, 0, 1920, 1080}, {1520, 780}, {200, 150}},
-        {{0, 0, 3840, 2160}, {2280, 1170}, {780, 495}},         // 150 %: physical sizes
-        {{1920, 0, 3840, 1080}, {1520, 780}, {2120, 150}},      // second display to the right
-        {{-1280, -200, 0, 824}, {1520, 780}, {-1400, -78}},     // left of the primary, wider than it
-        {{0, 0, 1921, 1081}, {1520, 780}, {200, 150}},          // odd remainders truncate
-        {{0, 0, 1000, 600}, {1521, 781}, {-260, -90}},          // toward zero, not down
+        {{0, 0, 3840, 2160}, {2280, 1170}, {780, 495}},      // 150 %: physical sizes
+        {{1920, 0, 3840, 1080}, {1520, 780}, {2120, 150}},   // second display to the right
+        {{-1280, -200, 0, 824}, {1520, 780}, {-1400, -78}},  // left of the primary, wider than it
+        {{0, 0, 1921, 1081}, {1520, 780}, {200, 150}},       // odd remainders truncate
+        {{0, 0, 1000, 600}, {1521, 781}, {-260, -90}},       // toward zero, not down
     };
     for (const auto& c : cases) {
         EXPECT_EQ(centre_position(c.display, c.window), c.expected)
@@ -51,10 +51,10 @@ TEST(EdgeHitTest, ClassifiesTheResizeBand) {
         {{1619, 100}, 96, HitResult::TopRight},
         {{100, 879}, 96, HitResult::BottomLeft},
         {{1619, 879}, 96, HitResult::BottomRight},
-        {{106, 500}, 144, HitResult::Left},    // 150 %: 7 pixels
+        {{106, 500}, 144, HitResult::Left},  // 150 %: 7 pixels
         {{107, 500}, 144, HitResult::Client},
-        {{109, 500}, 192, HitResult::Left},    // 200 %: 10 pixels
-        {{105, 500}, 120, HitResult::Left},    // 125 %: 6.25 truncates to 6
+        {{109, 500}, 192, HitResult::Left},  // 200 %: 10 pixels
+        {{105, 500}, 120, HitResult::Left},  // 125 %: 6.25 truncates to 6
         {{106, 500}, 120, HitResult::Client},
     };
     for (const auto& c : cases) {

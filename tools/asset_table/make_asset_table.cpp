@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
                 continue;
             }
             Entry entry;
-            entry.key = "/" + fs::relative(item.path(), root).generic_string();
+            entry.key = '/';
+            entry.key += fs::relative(item.path(), root).generic_string();
             const auto bytes = read_file(item.path());
             entry.size = bytes.size();
             entry.stored = compress(bytes);

@@ -5,12 +5,13 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libbrotli-dev libpcre2-dev nlohmann-json3-dev googletest libgtest-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libdbusmenu-glib-dev
 )
 # What the tests need besides: a private display with a window manager, a D-Bus session, input
 # and screenshots.
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick)
+  packages+=(xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick
+             python3-gi gir1.2-glib-2.0 trayer)
 fi
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

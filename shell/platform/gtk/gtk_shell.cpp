@@ -48,15 +48,16 @@ gboolean run_task(gpointer task) {
     return G_SOURCE_REMOVE;
 }
 
-void free_task(gpointer task) { delete static_cast<runtime::Task*>(task); }
+void free_task(gpointer task) {
+    delete static_cast<runtime::Task*>(task);
+}
 
 gtk::ObjectPtr<GdkPixbuf> pixbuf_from(const app::RgbaImage& image) {
     // The pixbuf keeps its own copy, so the image may go away.
     const GBytesPtr bytes(g_bytes_new(image.pixels.data(), image.pixels.size()));
-    return adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                           static_cast<int>(image.width),
-                                           static_cast<int>(image.height),
-                                           static_cast<int>(image.width * 4)));
+    return adopt(gdk_pixbuf_new_from_bytes(
+        bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+        static_cast<int>(image.height), static_cast<int>(image.width * 4)));
 }
 
 }  // namespace
@@ -95,9 +96,8 @@ Status GtkShell::create_web_context() {
     const std::string& id = context_.identity.identifier;
     const GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr));
     const GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr));
-    const auto data = adopt(webkit_website_data_manager_new("base-data-directory", data_dir.get(),
-                                                            "base-cache-directory", cache_dir.get(),
-                                                            nullptr));
+    const auto data = adopt(webkit_website_data_manager_new(
+        "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
     // The community site is third-party to our page; its login must still stick.
     webkit_website_data_manager_set_itp_enabled(data.get(), FALSE);
     WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(data.get());
@@ -120,13 +120,30 @@ Status GtkShell::create_web_context() {
         webkit_web_context_set_preferred_languages(web_context_.get(), list.data());
     }
 
-    scheme_handler_ = std::make_unique<SchemeHandler>(
-        store::PageStore(context_.assets, app_origin), "localhost", QORVI_ICONFONT_HOST);
+    scheme_handler_ = std::make_unique<SchemeHandler>(store::PageStore(context_.assets, app_origin),
+                                                      "localhost", QORVI_ICONFONT_HOST);
     webkit_web_context_register_uri_scheme(web_context_.get(), app_scheme, &on_scheme_request,
                                            scheme_handler_.get(), nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());
     webkit_security_manager_register_uri_scheme_as_secure(security, app_scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, app_scheme);
+    return Done{};
+}
+
+Status GtkShell::create_tray() {
+    if (!builder_.tray) {
+        return Done{};
+    }
+    auto made = TrayIcon::create(*builder_.tray, context_.tray_icon, context_.identity,
+                                 [this](const tray::TrayEvent& event) {
+                                     for (const auto& handler : builder_.tray_handlers) {
+                                         handler(*this, event);
+                                     }
+                                 });
+    if (!made) {
+        return made.failure();
+    }
+    tray_ = std::move(made).value();
     return Done{};
 }
 
@@ -142,9 +159,9 @@ Status GtkShell::create_windows() {
                                   : settings.page == "index.html"
                                       ? std::string(app_origin) + "/"
                                       : std::string(app_origin) + "/" + settings.page;
-        auto window = GtkShellWindow::create(*this, settings, web_context_.get(),
-                                             bridge::page_script(token_, labels, settings.label),
-                                             start);
+        auto window =
+            GtkShellWindow::create(*this, settings, web_context_.get(),
+                                   bridge::page_script(token_, labels, settings.label), start);
         if (!window) {
             return window.failure();
         }
@@ -176,7 +193,9 @@ void GtkShell::run_on_ui_thread(runtime::Task task) {
     g_idle_add_full(G_PRIORITY_DEFAULT, &run_task, new runtime::Task(std::move(task)), &free_task);
 }
 
-void GtkShell::spawn(runtime::Task task) { pool_.spawn(std::move(task)); }
+void GtkShell::spawn(runtime::Task task) {
+    pool_.spawn(std::move(task));
+}
 
 Status GtkShell::open_with_default_handler(std::string address) {
     GError* raw = nullptr;
@@ -188,6 +207,9 @@ Status GtkShell::open_with_default_handler(std::string address) {
 }
 
 void GtkShell::exit_process(int status) {
+    if (tray_) {
+        tray_->flush();  // the tray menu's "quit" is still owed its reply
+    }
     std::fflush(nullptr);
     _exit(status);
 }

@@ -10,6 +10,7 @@
 #include "bridge/page_bridge.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/scheme_handler.hpp"
+#include "platform/gtk/tray_icon.hpp"
 #include "runtime/task_pool.hpp"
 #include "runtime/window_shell.hpp"
 
@@ -39,6 +40,8 @@ public:
 
     // The steps of the run operation after the toolkit is up.
     Status create_web_context();
+    // Before the windows, so a window can already tell whether hiding would lose it.
+    Status create_tray();
     Status create_windows();
     // Runs the loop until the last window is gone; returns the exit status.
     int run_loop();
@@ -56,6 +59,8 @@ public:
     [[nodiscard]] const runtime::StartupContext& context() const { return context_; }
     [[nodiscard]] const runtime::ShellBuilder& builder() const { return builder_; }
     [[nodiscard]] bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
+    // Whether a tray icon is on screen now, to bring a hidden window back from.
+    [[nodiscard]] bool tray_shown() const { return tray_ && tray_->shown(); }
 
 private:
     runtime::ShellBuilder builder_;
@@ -66,6 +71,7 @@ private:
     std::unique_ptr<SchemeHandler> scheme_handler_;
     ObjectPtr<WebKitWebContext> web_context_;
     std::map<std::string, std::shared_ptr<GtkShellWindow>, std::less<>> windows_;
+    std::unique_ptr<TrayIcon> tray_;
     runtime::TaskPool pool_{2};
     GMainLoop* loop_ = nullptr;  // only while run_loop runs
     int exit_status_ = 0;

@@ -10,30 +10,47 @@ namespace {
 
 const char* cursor_name(window::ResizeCursor cursor) {
     switch (cursor) {
-        case window::ResizeCursor::West: return "w-resize";
-        case window::ResizeCursor::East: return "e-resize";
-        case window::ResizeCursor::North: return "n-resize";
-        case window::ResizeCursor::NorthWest: return "nw-resize";
-        case window::ResizeCursor::NorthEast: return "ne-resize";
-        case window::ResizeCursor::South: return "s-resize";
-        case window::ResizeCursor::SouthWest: return "sw-resize";
-        case window::ResizeCursor::SouthEast: return "se-resize";
+        case window::ResizeCursor::West:
+            return "w-resize";
+        case window::ResizeCursor::East:
+            return "e-resize";
+        case window::ResizeCursor::North:
+            return "n-resize";
+        case window::ResizeCursor::NorthWest:
+            return "nw-resize";
+        case window::ResizeCursor::NorthEast:
+            return "ne-resize";
+        case window::ResizeCursor::South:
+            return "s-resize";
+        case window::ResizeCursor::SouthWest:
+            return "sw-resize";
+        case window::ResizeCursor::SouthEast:
+            return "se-resize";
     }
     return "default";
 }
 
 std::optional<GdkWindowEdge> edge_for(window::HitResult hit) {
     switch (hit) {
-        case window::HitResult::Left: return GDK_WINDOW_EDGE_WEST;
-        case window::HitResult::Right: return GDK_WINDOW_EDGE_EAST;
-        case window::HitResult::Top: return GDK_WINDOW_EDGE_NORTH;
-        case window::HitResult::TopLeft: return GDK_WINDOW_EDGE_NORTH_WEST;
-        case window::HitResult::TopRight: return GDK_WINDOW_EDGE_NORTH_EAST;
-        case window::HitResult::Bottom: return GDK_WINDOW_EDGE_SOUTH;
-        case window::HitResult::BottomLeft: return GDK_WINDOW_EDGE_SOUTH_WEST;
-        case window::HitResult::BottomRight: return GDK_WINDOW_EDGE_SOUTH_EAST;
+        case window::HitResult::Left:
+            return GDK_WINDOW_EDGE_WEST;
+        case window::HitResult::Right:
+            return GDK_WINDOW_EDGE_EAST;
+        case window::HitResult::Top:
+            return GDK_WINDOW_EDGE_NORTH;
+        case window::HitResult::TopLeft:
+            return GDK_WINDOW_EDGE_NORTH_WEST;
+        case window::HitResult::TopRight:
+            return GDK_WINDOW_EDGE_NORTH_EAST;
+        case window::HitResult::Bottom:
+            return GDK_WINDOW_EDGE_SOUTH;
+        case window::HitResult::BottomLeft:
+            return GDK_WINDOW_EDGE_SOUTH_WEST;
+        case window::HitResult::BottomRight:
+            return GDK_WINDOW_EDGE_SOUTH_EAST;
         case window::HitResult::Client:
-        case window::HitResult::Nowhere: return std::nullopt;
+        case window::HitResult::Nowhere:
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -54,14 +71,27 @@ std::optional<window::Point> pointer_position(GtkWidget* widget) {
     return p;
 }
 
+bool primary_button_down(GtkWidget* widget) {
+    GdkDevice* pointer = pointer_of(widget);
+    GdkWindow* root = gdk_screen_get_root_window(gtk_widget_get_screen(widget));
+    if (pointer == nullptr || root == nullptr) {
+        return false;
+    }
+    GdkModifierType state{};
+    gdk_device_get_state(pointer, root, nullptr, &state);
+    return (state & GDK_BUTTON1_MASK) != 0;
+}
+
 }  // namespace
 
 GtkShellWindow::GtkShellWindow(GtkShell& shell, app::WindowSettings settings)
     : shell_(shell), settings_(std::move(settings)) {}
 
-Outcome<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(
-    GtkShell& shell, const app::WindowSettings& settings, WebKitWebContext* context,
-    const std::string& page_script, const std::string& start_address) {
+Outcome<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShell& shell,
+                                                                const app::WindowSettings& settings,
+                                                                WebKitWebContext* context,
+                                                                const std::string& page_script,
+                                                                const std::string& start_address) {
     auto window = std::make_shared<GtkShellWindow>(shell, settings);
     window->start_address_ = start_address;
     if (auto built = window->build(context, page_script); !built) {
@@ -107,14 +137,15 @@ Status GtkShellWindow::build(WebKitWebContext* context, const std::string& page_
     }
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    const std::string signal = "script-message-received::" + std::string(bridge::message_handler_name);
+    const std::string signal =
+        "script-message-received::" + std::string(bridge::message_handler_name);
     // Connected before the handler is registered, so no early text is lost.
     g_signal_connect(content, signal.c_str(), G_CALLBACK(&GtkShellWindow::on_script_message), this);
     webkit_user_content_manager_register_script_message_handler(
         content, std::string(bridge::message_handler_name).c_str());
-    WebKitUserScript* script = webkit_user_script_new(
-        page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 
@@ -171,8 +202,8 @@ void GtkShellWindow::centre() {
     int width = 0;
     int height = 0;
     gtk_window_get_default_size(window_, &width, &height);
-    const auto at = window::centre_position({area.x, area.y, area.x + area.width, area.y + area.height},
-                                            {width, height});
+    const auto at = window::centre_position(
+        {area.x, area.y, area.x + area.width, area.y + area.height}, {width, height});
     gtk_window_move(window_, at.x, at.y);
 }
 
@@ -199,6 +230,11 @@ Status GtkShellWindow::show() {
 Status GtkShellWindow::hide() {
     if (window_ == nullptr) {
         return gone();
+    }
+    if (!shell_.tray_shown()) {
+        // With no tray icon to bring it back from, a hidden window would be lost for good.
+        gtk_window_iconify(window_);
+        return Done{};
     }
     gtk_widget_hide(GTK_WIDGET(window_));
     return Done{};
@@ -251,6 +287,11 @@ Status GtkShellWindow::start_dragging() {
     if (!at) {
         return Failure{"there is no pointer to move the window with"};
     }
+    // The request comes a round trip after the press. A quick tap has been released by then, and
+    // a move begun now would carry the window along until the next click.
+    if (!primary_button_down(GTK_WIDGET(window_))) {
+        return Done{};
+    }
     gtk_window_begin_move_drag(window_, 1, at->x, at->y, GDK_CURRENT_TIME);
     return Done{};
 }
@@ -267,8 +308,9 @@ Status GtkShellWindow::evaluate_script(std::string script) {
     if (web_view_ == nullptr) {
         return gone();
     }
-    webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(web_view_, script.c_str(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
     return Done{};
 }
 
@@ -278,8 +320,8 @@ void GtkShellWindow::set_resize_cursor(const std::optional<window::ResizeCursor>
         return;
     }
     if (cursor) {
-        const auto shape = adopt(gdk_cursor_new_from_name(gdk_window_get_display(target),
-                                                          cursor_name(*cursor)));
+        const auto shape =
+            adopt(gdk_cursor_new_from_name(gdk_window_get_display(target), cursor_name(*cursor)));
         gdk_window_set_cursor(target, shape.get());
         resize_cursor_shown_ = true;
     } else if (resize_cursor_shown_) {
@@ -309,7 +351,7 @@ void GtkShellWindow::on_mouse_text(std::string_view text) {
     const auto hit = window::edge_hit_test({cursor->x * scale, cursor->y * scale}, outer,
                                            static_cast<unsigned>(96 * scale));
     set_resize_cursor(window::cursor_for(hit));
-    if (text == window::left_mouse_down_text) {
+    if (text == window::left_mouse_down_text && primary_button_down(widget)) {
         if (const auto edge = edge_for(hit)) {
             gtk_window_begin_resize_drag(window_, *edge, 1, cursor->x, cursor->y, GDK_CURRENT_TIME);
         }
@@ -341,8 +383,8 @@ void GtkShellWindow::on_destroy(GtkWidget* /*widget*/, gpointer self) {
 }
 
 void GtkShellWindow::on_web_process_terminated(WebKitWebView* view,
-                                                   WebKitWebProcessTerminationReason /*reason*/,
-                                                   gpointer self) {
+                                               WebKitWebProcessTerminationReason /*reason*/,
+                                               gpointer self) {
     // The page is the program's whole interface: bring it back rather than leave a blank window.
     webkit_web_view_load_uri(view, static_cast<GtkShellWindow*>(self)->start_address_.c_str());
 }

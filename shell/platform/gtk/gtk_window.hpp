@@ -56,8 +56,7 @@ private:
                                   gpointer self);
     static void on_destroy(GtkWidget* widget, gpointer self);
     static void on_web_process_terminated(WebKitWebView* view,
-                                              WebKitWebProcessTerminationReason reason,
-                                              gpointer self);
+                                          WebKitWebProcessTerminationReason reason, gpointer self);
 
     GtkShell& shell_;
     app::WindowSettings settings_;

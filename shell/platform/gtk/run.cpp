@@ -15,6 +15,9 @@ Failure run(ShellBuilder builder, StartupContext context) {
     if (auto made = shell->create_web_context(); !made) {
         return made.failure();
     }
+    if (auto made = shell->create_tray(); !made) {
+        return made.failure();
+    }
     if (auto made = shell->create_windows(); !made) {
         return made.failure();
     }

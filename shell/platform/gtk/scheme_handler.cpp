@@ -10,13 +10,14 @@ void finish_with_error(WebKitURISchemeRequest* request, const std::string& messa
     webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
-void finish_with_body(WebKitURISchemeRequest* request, GBytes* body, const char* content_type,
+void finish_with_body(WebKitURISchemeRequest* request, GBytes* body,
+                      const std::string& content_type,
                       const std::vector<std::pair<std::string, std::string>>& headers) {
     const auto stream = adopt(g_memory_input_stream_new_from_bytes(body));
-    const auto response = adopt(webkit_uri_scheme_response_new(
-        stream.get(), static_cast<gint64>(g_bytes_get_size(body))));
+    const auto response = adopt(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(body))));
     webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
-    webkit_uri_scheme_response_set_content_type(response.get(), content_type);
+    webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
     SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     for (const auto& [name, value] : headers) {
         soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
@@ -34,25 +35,28 @@ struct FontFetch {
 void on_font_fetched(GObject* source, GAsyncResult* result, gpointer data) {
     const std::unique_ptr<FontFetch> fetch(static_cast<FontFetch*>(data));
     GError* raw_error = nullptr;
-    const GBytesPtr body(soup_session_send_and_read_finish(SOUP_SESSION(source), result, &raw_error));
+    const GBytesPtr body(
+        soup_session_send_and_read_finish(SOUP_SESSION(source), result, &raw_error));
     const GErrorPtr error(raw_error);
     const guint status = soup_message_get_status(fetch->message.get());
     if (!body || status != SOUP_STATUS_OK) {
-        finish_with_error(fetch->request.get(),
-                          error ? error->message : "icon font service answered " + std::to_string(status));
+        finish_with_error(
+            fetch->request.get(),
+            error ? error->message : "icon font service answered " + std::to_string(status));
         return;
     }
-    const char* type =
-        soup_message_headers_get_content_type(soup_message_get_response_headers(fetch->message.get()), nullptr);
+    const char* type = soup_message_headers_get_content_type(
+        soup_message_get_response_headers(fetch->message.get()), nullptr);
     const std::string content_type = type != nullptr ? type : "application/octet-stream";
-    finish_with_body(fetch->request.get(), body.get(), content_type.c_str(),
-                     {{"Access-Control-Allow-Origin", fetch->allow_origin},
-                      {"Content-Type", content_type}});
+    finish_with_body(
+        fetch->request.get(), body.get(), content_type,
+        {{"Access-Control-Allow-Origin", fetch->allow_origin}, {"Content-Type", content_type}});
 }
 
 }  // namespace
 
-SchemeHandler::SchemeHandler(store::PageStore store, std::string page_host, std::string iconfont_host)
+SchemeHandler::SchemeHandler(store::PageStore store, std::string page_host,
+                             std::string iconfont_host)
     : store_(std::move(store)),
       page_host_(std::move(page_host)),
       session_(adopt(soup_session_new())) {
@@ -82,11 +86,17 @@ void SchemeHandler::serve_page(WebKitURISchemeRequest* request, const char* uri)
         return;
     }
     auto& response = answer.value();
-    auto* body = new std::vector<std::uint8_t>(std::move(response.body));  // NOLINT: owned by the GBytes below
+    // The engine may read the body after this returns; the GBytes owns it until then.
+    auto* body =
+        new store::Bytes(std::move(response.body));  // NOLINT(cppcoreguidelines-owning-memory)
     const GBytesPtr bytes(g_bytes_new_with_free_func(
-        body->data(), body->size(),
-        [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, body));
-    finish_with_body(request, bytes.get(), response.content_type.c_str(), response.headers);
+        body->data(), body->size(), [](gpointer data) { delete static_cast<store::Bytes*>(data); },
+        body));
+    std::vector<std::pair<std::string, std::string>> headers;
+    for (const auto& [name, value] : response.headers) {
+        headers.emplace_back(name, value);
+    }
+    finish_with_body(request, bytes.get(), std::string(response.content_type), headers);
 }
 
 void SchemeHandler::fetch_icon_font(WebKitURISchemeRequest* request, const Address& address) {
@@ -102,10 +112,11 @@ void SchemeHandler::fetch_icon_font(WebKitURISchemeRequest* request, const Addre
         finish_with_error(request, "not a valid icon-font address");
         return;
     }
-    auto* fetch = new FontFetch{ObjectPtr<WebKitURISchemeRequest>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))),
-                                std::move(message), store_.origin()};
-    soup_session_send_and_read_async(session_.get(), fetch->message.get(), G_PRIORITY_DEFAULT, nullptr,
-                                     &on_font_fetched, fetch);
+    auto* fetch = new FontFetch{
+        ObjectPtr<WebKitURISchemeRequest>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))),
+        std::move(message), store_.origin()};
+    soup_session_send_and_read_async(session_.get(), fetch->message.get(), G_PRIORITY_DEFAULT,
+                                     nullptr, &on_font_fetched, fetch);
 }
 
 }  // namespace qorvi::gtk

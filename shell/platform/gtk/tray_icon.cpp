@@ -1,0 +1,85 @@
+#include "platform/gtk/tray_icon.hpp"
+
+#include "platform/gtk/dbus_menu.hpp"
+#include "platform/gtk/status_icon_fallback.hpp"
+#include "platform/gtk/status_notifier_item.hpp"
+#include "platform/gtk/tray_image.hpp"
+
+namespace qorvi::gtk {
+namespace {
+
+constexpr const char* menu_path = "/MenuBar";
+
+}  // namespace
+
+Outcome<std::unique_ptr<TrayIcon>> TrayIcon::create(const tray::TrayDescription& description,
+                                                    const app::RgbaImage& image,
+                                                    const app::AppIdentity& identity, Sink sink) {
+    const auto pixbuf = pixbuf_from_rgba(image);
+    if (!pixbuf) {
+        return Failure{"the tray icon image cannot be used"};
+    }
+    auto icon = std::make_unique<TrayIcon>(std::move(sink));
+    auto* self = icon.get();
+    auto fallback =
+        StatusIconFallback::create(pixbuf.get(), description.menu, identity.identifier,
+                                   [self](const tray::TrayEvent& event) { self->sink_(event); });
+    if (!fallback) {
+        return fallback.failure();
+    }
+    icon->fallback_ = std::move(fallback).value();
+    icon->start_on_bus(description, image, identity);
+    icon->place();
+    return icon;
+}
+
+TrayIcon::TrayIcon(Sink sink) : sink_(std::move(sink)) {}
+
+TrayIcon::~TrayIcon() = default;
+
+void TrayIcon::start_on_bus(const tray::TrayDescription& description, const app::RgbaImage& image,
+                            const app::AppIdentity& identity) {
+    GError* raw = nullptr;
+    bus_ = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    const GErrorPtr error(raw);
+    if (!bus_) {
+        g_debug("no session bus for the tray item (%s); the X tray icon stands in",
+                error ? error->message : "unknown");
+        return;
+    }
+    // A bus that goes away must leave the program running, with the X tray icon.
+    g_dbus_connection_set_exit_on_close(bus_.get(), FALSE);
+    menu_ = std::make_unique<DbusMenu>(description.menu, menu_path, [this](const std::string& id) {
+        sink_(tray::ItemChosen{id});
+    });
+    ItemLook look{.id = identity.identifier,
+                  .title = identity.product_name,
+                  .icon_width = static_cast<int>(image.width),
+                  .icon_height = static_cast<int>(image.height),
+                  .icon_argb = to_argb_network_order(image),
+                  .menu_path = menu_path};
+    item_ = std::make_unique<StatusNotifierItem>(
+        bus_.get(), std::move(look), [this](const tray::TrayEvent& event) { sink_(event); },
+        [this] { place(); });
+    if (auto started = item_->start(); !started) {
+        g_warning("%s; the X tray icon stands in", started.failure().description.c_str());
+        item_.reset();
+        menu_.reset();
+    }
+}
+
+void TrayIcon::place() {
+    fallback_->set_visible(!(item_ && item_->on_screen()));
+}
+
+bool TrayIcon::shown() const {
+    return (item_ && item_->on_screen()) || fallback_->embedded();
+}
+
+void TrayIcon::flush() {
+    if (bus_) {
+        g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr);
+    }
+}
+
+}  // namespace qorvi::gtk

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/embedded_images.hpp"
+#include "app/identity.hpp"
+#include "common/outcome.hpp"
+#include "platform/gtk/glib_ptr.hpp"
+#include "tray/tray_menu.hpp"
+
+namespace qorvi::gtk {
+
+class DbusMenu;
+class StatusNotifierItem;
+class StatusIconFallback;
+
+// The program's one tray icon. It is offered to the desktop's item watcher over the session
+// bus; whenever no host draws such items, an X tray icon with a native menu stands in.
+class TrayIcon {
+public:
+    using Sink = std::function<void(const tray::TrayEvent&)>;
+
+    // Fails only when no icon can be made at all; a missing bus or tray host is not a failure.
+    static Outcome<std::unique_ptr<TrayIcon>> create(const tray::TrayDescription& description,
+                                                     const app::RgbaImage& image,
+                                                     const app::AppIdentity& identity, Sink sink);
+
+    explicit TrayIcon(Sink sink);
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
+    TrayIcon(TrayIcon&&) = delete;
+    TrayIcon& operator=(TrayIcon&&) = delete;
+    ~TrayIcon();
+
+    // Whether the user can see the icon anywhere now.
+    [[nodiscard]] bool shown() const;
+    // Sends whatever replies are still queued for the bus; for use right before the process ends.
+    void flush();
+
+private:
+    void start_on_bus(const tray::TrayDescription& description, const app::RgbaImage& image,
+                      const app::AppIdentity& identity);
+    void place();
+
+    // Declared so that the item and its menu go before the fallback and the bus they use.
+    Sink sink_;
+    ObjectPtr<GDBusConnection> bus_;
+    std::unique_ptr<StatusIconFallback> fallback_;
+    std::unique_ptr<DbusMenu> menu_;
+    std::unique_ptr<StatusNotifierItem> item_;
+};
+
+}  // namespace qorvi::gtk

@@ -1,0 +1,276 @@
+"""End-to-end checks of the program on a private X desktop with a loopback community site."""
+
+import contextlib
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+import harness as h
+
+START_W, START_H = 1520, 780
+MIN_W, MIN_H = 1102, 638
+# Negative checks (the window did NOT move / hide) give the program this long to misbehave; the
+# positive checks run beforehand in the same session show it acts well within it.
+SETTLE = 2.0
+
+
+def hide_button(x, y, w, hgt):
+    return x + w - 100, y + 30
+
+
+def maximise_button(x, y, w, hgt):
+    return x + w - 64, y + 30
+
+
+def close_button(x, y, w, hgt):
+    return x + w - 28, y + 30
+
+
+class Session(unittest.TestCase):
+    """Each test gets its own desktop, site and program run, all stopped even on failure."""
+
+    post_texts = False
+
+    def start(self):
+        stack = contextlib.ExitStack()
+        self.addCleanup(stack.close)
+        self.desktop = stack.enter_context(h.Desktop())
+        self.site = stack.enter_context(h.CommunitySite(post_texts=self.post_texts))
+        self.program = stack.enter_context(h.Program(self.desktop))
+        self.win = self.program.wait_for_window()
+        return self.program
+
+    def wait_page_ready(self):
+        # The frame only reports once the shell's own page has laid it out, so from then on the
+        # title bar's areas are in place under the pointer.
+        h.wait_until(lambda: self.site.report("load"), 60,
+                     what="the framed site to load (is the program built with "
+                          f"-DQORVI_COMMUNITY_URL={h.SITE_ORIGIN}?)")
+
+    def geometry(self):
+        return self.desktop.geometry(self.win)
+
+    def wait_geometry(self, expected, what, tolerance=1):
+        def matches():
+            got = self.geometry()
+            return all(abs(a - b) <= tolerance for a, b in zip(got, expected))
+        try:
+            h.wait_until(matches, 30, what=what)
+        except AssertionError:
+            self.fail(f"{what}: geometry {self.geometry()}, expected {expected}")
+
+    def wait_maximized(self, state, what):
+        h.wait_until(lambda: self.desktop.is_maximized(self.win) == state, 30, what=what)
+
+    def click_at(self, where):
+        self.desktop.click(*where(*self.geometry()))
+
+
+class FirstShow(Session):
+    def test_window_identity_placement_and_first_paint(self):
+        self.start()
+        d = self.desktop
+        self.assertEqual(d.find_windows("^" + h.TITLE + "$", only_visible=True), [self.win],
+                         "exactly one visible window carries the title")
+        instance, klass = d.wm_class(self.win)
+        self.assertEqual(instance, h.WM_CLASS)
+        self.assertEqual(klass.lower(), h.WM_CLASS)
+        self.assertEqual(d.frame_extents(self.win), (0, 0, 0, 0), "window manager drew a frame")
+        centred = ((h.SCREEN_W - START_W) // 2, (h.SCREEN_H - START_H) // 2, START_W, START_H)
+        self.wait_geometry(centred, "centred start-up size")
+        self.assertFalse(d.is_maximized(self.win))
+
+        self.wait_page_ready()
+        x, y, w, hgt = self.geometry()
+        probes = [(x + w // 2, y + hgt // 2), (x + w // 4, y + 3 * hgt // 4),
+                  (x + 3 * w // 4, y + hgt // 3)]
+
+        def framed_site_on_screen():
+            shot = d.pixels()
+            return all(h.near(h.pixel(shot, px, py), h.SITE_COLOUR) for px, py in probes) and shot
+
+        try:
+            shot = h.wait_until(framed_site_on_screen, 30, interval=0.5,
+                                what="the framed site's colour inside the window")
+        finally:
+            d.screenshot(os.path.join(h.artifacts_dir(), "first-show.png"))
+        # Outside the window the bare root shows; the page must not have spilled past its edges.
+        self.assertFalse(h.near(h.pixel(shot, max(x - 20, 0), max(y - 20, 0)), h.SITE_COLOUR))
+
+
+class FramedSite(Session):
+    post_texts = True
+
+    def test_frame_gets_dark_preference_and_neither_globals_nor_a_say(self):
+        self.start()
+        self.wait_page_ready()
+        before = self.geometry()
+        pages = self.site.page_requests()
+        self.assertEqual(pages[0][0], "/?appver=1.0.1", "address the frame loads")
+
+        report, _ = self.site.report("load")
+        self.assertIs(report["dark"], True, "frame sees prefers-color-scheme: dark")
+        self.assertEqual(report["globals"], [], "shell's globals leaked into the frame")
+
+        posted, _ = h.wait_until(lambda: self.site.report("posted"), 30,
+                                 what="the frame to post its requests")
+        self.assertIsNone(posted["error"], "frame could not reach the message handler")
+        self.assertEqual(posted["posted"], 9)
+
+        time.sleep(SETTLE)
+        self.assertTrue(self.program.running(), self.program.stderr)
+        self.assertEqual(self.desktop.map_state(self.win), "IsViewable",
+                         "a hide request from the frame was obeyed")
+        self.assertEqual(self.geometry(), before)
+        self.assertFalse(self.desktop.is_maximized(self.win))
+
+
+class Buttons(Session):
+    def test_hide_button_unmaps_and_keeps_running(self):
+        self.start()
+        self.wait_page_ready()
+        self.click_at(hide_button)
+        h.wait_until(lambda: self.desktop.map_state(self.win) == "IsUnMapped", 10,
+                     what="the window to be unmapped")
+        time.sleep(SETTLE)
+        self.assertTrue(self.program.running(), self.program.stderr)
+        self.assertEqual(self.desktop.map_state(self.win), "IsUnMapped")
+
+    def test_maximise_button_toggles_then_close_button_exits_zero(self):
+        self.start()
+        self.wait_page_ready()
+        start = self.geometry()
+        self.click_at(maximise_button)
+        self.wait_maximized(True, "maximise")
+        self.wait_geometry((0, 0, h.SCREEN_W, h.SCREEN_H), "maximised geometry")
+        self.click_at(maximise_button)
+        self.wait_maximized(False, "restore")
+        self.wait_geometry(start, "restored geometry")
+        self.click_at(close_button)
+        self.assertEqual(self.program.wait_exit(30), 0, self.program.stderr)
+
+    def test_window_manager_close_exits_zero(self):
+        self.start()
+        self.wait_page_ready()
+        self.desktop.xdotool("windowactivate", "--sync", self.win)
+        # openbox answers Alt+F4 with WM_DELETE_WINDOW, the same request a title bar would send.
+        self.desktop.key("alt+F4")
+        self.assertEqual(self.program.wait_exit(30), 0, self.program.stderr)
+
+
+class Pointer(Session):
+    def test_drag_areas_move_buttons_do_not_and_double_click_maximises(self):
+        self.start()
+        self.wait_page_ready()
+        d = self.desktop
+        # (where to press, relative to the window) for both drag areas
+        drags = [
+            ("left drag area", lambda w, hgt: (w // 8, 28), (120, 70)),
+            ("right group's strip", lambda w, hgt: (w - 134, 20), (-90, 40)),
+        ]
+        for name, at, (dx, dy) in drags:
+            with self.subTest(name):
+                x, y, w, hgt = self.geometry()
+                px, py = at(w, hgt)
+                d.drag(x + px, y + py, dx, dy)
+                self.wait_geometry((x + dx, y + dy, w, hgt), f"move by {name}", tolerance=2)
+
+        x, y, w, hgt = self.geometry()
+        bx, by = maximise_button(x, y, w, hgt)
+        d.drag(bx, by, -200, 150)
+        time.sleep(SETTLE)
+        self.assertEqual(self.geometry(), (x, y, w, hgt), "pressing a button moved the window")
+        self.assertFalse(d.is_maximized(self.win))
+
+        d.double_click(x + w // 8, y + 28)
+        self.wait_maximized(True, "double click maximises")
+        d.double_click(h.SCREEN_W // 8, 28)
+        self.wait_maximized(False, "second double click restores")
+
+    def test_tap_on_drag_area_leaves_window_behind_the_pointer(self):
+        self.start()
+        self.wait_page_ready()
+        d = self.desktop
+        start = self.geometry()
+        x, y, w, hgt = start
+        # Press and release come together, as from a touchpad tap; a move the shell asks for
+        # once the button is already up would glue the window to the pointer.
+        d.click(x + w // 8, y + 28)
+        time.sleep(1)
+        for i in range(1, 11):
+            d.move_pointer(x + w // 8 + 30 * i, y + 28 + 20 * i)
+            time.sleep(0.05)
+        time.sleep(SETTLE)
+        self.assertEqual(self.geometry(), start, "window followed the pointer after a tap")
+
+    def test_edge_press_resizes_down_to_the_minimum(self):
+        self.start()
+        self.wait_page_ready()
+        d = self.desktop
+        # (edge, press point relative to the window, pointer travel, expected change of x y w h)
+        cases = [
+            ("right", lambda w, hgt: (w - 1, hgt // 2), (100, 0), (0, 0, 100, 0)),
+            ("left", lambda w, hgt: (1, hgt // 2), (-100, 0), (-100, 0, 100, 0)),
+            ("bottom", lambda w, hgt: (w // 2, hgt - 1), (0, 60), (0, 0, 0, 60)),
+        ]
+        for edge, at, (dx, dy), change in cases:
+            with self.subTest(edge):
+                start = self.geometry()
+                px, py = at(*start[2:])
+                d.drag(start[0] + px, start[1] + py, dx, dy)
+                self.wait_geometry(tuple(a + b for a, b in zip(start, change)),
+                                   f"resize from the {edge} edge")
+
+        with self.subTest("bottom-right corner past the minimum"):
+            x, y, w, hgt = self.geometry()
+            d.drag(x + w - 1, y + hgt - 1, -(w - 200), -(hgt - 150))
+            self.wait_geometry((x, y, MIN_W, MIN_H), "shrink stops at the minimum")
+
+
+class Cookies(Session):
+    def test_framed_site_cookie_survives_a_kill(self):
+        self.start()
+        site = self.site
+        h.wait_until(lambda: any(site.carried_cookie(c) for _, c in site.snapshot()), 60,
+                     what="the site's cookie on a later request")
+        # The kill comes a second later, as an abrupt end of a user's session might.
+        time.sleep(1)
+        self.program.kill()
+        env = self.desktop.env
+        profile = os.path.join(env["XDG_DATA_HOME"], h.WM_CLASS)
+        self.assertTrue(os.path.isdir(profile) and os.listdir(profile),
+                        "nothing stored under XDG_DATA_HOME/com.halvenro.pc")
+        self.assertTrue(os.path.isdir(os.path.join(env["XDG_CACHE_HOME"], h.WM_CLASS)),
+                        "no cache under XDG_CACHE_HOME/com.halvenro.pc")
+
+        seen = len(site.snapshot())
+
+        def first_page_request():
+            return next((c for p, c in site.snapshot()[seen:] if p == "/?appver=1.0.1"), None)
+
+        with h.Program(self.desktop) as again:
+            again.wait_for_window()
+            cookies = h.wait_until(lambda: first_page_request() is not None, 60,
+                                   what="the second run to load the site") and first_page_request()
+        self.assertTrue(site.carried_cookie(cookies),
+                        f"second run's first page request carried {cookies}")
+
+
+class StartupFailure(unittest.TestCase):
+    def test_unreachable_display_is_reported(self):
+        with tempfile.TemporaryDirectory(prefix="qorvi-e2e-") as root:
+            env = h.private_home(root)
+            env["DISPLAY"] = f":{h.free_display_number()}"
+            result = subprocess.run([os.environ["QORVI_BIN"]], env=env, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                    timeout=60)
+        stderr = result.stderr.decode(errors="replace")
+        self.assertTrue(stderr.startswith("failed to run app: "), stderr)
+        self.assertGreater(len(stderr.strip()), len("failed to run app:"), "no description")
+        self.assertNotEqual(result.returncode, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
