@@ -8,3 +8,6 @@ tools/setup/install-deps.sh --tests
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORVI_COMMUNITY_URL=http://127.0.0.1:47831
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# The Windows program, cross-built, with its tests under Wine.
+tools/build-windows.sh

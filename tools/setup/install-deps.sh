@@ -7,12 +7,21 @@ packages=(
   libbrotli-dev libpcre2-dev nlohmann-json3-dev googletest libgtest-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libdbusmenu-glib-dev
 )
-# What the tests need besides: a private display with a window manager, a D-Bus session, input
-# and screenshots.
-if [ "${1:-}" = "--tests" ]; then
-  packages+=(xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick
-             python3-gi gir1.2-glib-2.0 trayer)
-fi
+for option in "$@"; do
+  case "$option" in
+    # What the tests need besides: a private display with a window manager, a D-Bus session,
+    # input, screenshots and tray hosts.
+    --tests)
+      packages+=(xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick
+                 python3-gi gir1.2-glib-2.0 trayer) ;;
+    # The Windows cross build: compilers, Debian's sources of the libraries it compiles, Wine
+    # to run its tests, and a reader of its resources.
+    --windows)
+      packages+=(ninja-build dpkg-dev xz-utils g++-mingw-w64-x86-64-posix
+                 binutils-mingw-w64-x86-64 python3 python3-pefile wine wine64) ;;
+    *) echo "install-deps: unknown option $option" >&2; exit 2 ;;
+  esac
+done
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
