@@ -11,6 +11,7 @@
 
 #include "bridge/page_script.hpp"
 #include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/tray_image.hpp"
 #include "window/edge_hit_test.hpp"
 
 #ifndef QORVI_ICONFONT_HOST
@@ -52,14 +53,6 @@ void free_task(gpointer task) {
     delete static_cast<runtime::Task*>(task);
 }
 
-gtk::ObjectPtr<GdkPixbuf> pixbuf_from(const app::RgbaImage& image) {
-    // The pixbuf keeps its own copy, so the image may go away.
-    const GBytesPtr bytes(g_bytes_new(image.pixels.data(), image.pixels.size()));
-    return adopt(gdk_pixbuf_new_from_bytes(
-        bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-        static_cast<int>(image.height), static_cast<int>(image.width * 4)));
-}
-
 }  // namespace
 
 Status start_toolkit(const runtime::StartupContext& context) {
@@ -75,7 +68,7 @@ Status start_toolkit(const runtime::StartupContext& context) {
     }
     // Every document, frames included, then prefers the dark colour scheme.
     g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
-    const auto icon = pixbuf_from(context.window_icon);
+    const auto icon = pixbuf_from_rgba(context.window_icon);
     if (!icon) {
         return Failure{"the window icon image cannot be used"};
     }

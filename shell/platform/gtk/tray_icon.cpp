@@ -15,27 +15,48 @@ constexpr const char* menu_path = "/MenuBar";
 Outcome<std::unique_ptr<TrayIcon>> TrayIcon::create(const tray::TrayDescription& description,
                                                     const app::RgbaImage& image,
                                                     const app::AppIdentity& identity, Sink sink) {
-    const auto pixbuf = pixbuf_from_rgba(image);
+    auto pixbuf = pixbuf_from_rgba(image);
     if (!pixbuf) {
         return Failure{"the tray icon image cannot be used"};
     }
     auto icon = std::make_unique<TrayIcon>(std::move(sink));
-    auto* self = icon.get();
-    auto fallback =
-        StatusIconFallback::create(pixbuf.get(), description.menu, identity.identifier,
-                                   [self](const tray::TrayEvent& event) { self->sink_(event); });
-    if (!fallback) {
-        return fallback.failure();
-    }
-    icon->fallback_ = std::move(fallback).value();
-    icon->start_on_bus(description, image, identity);
-    icon->place();
+    // Putting the icon on screen takes tens of milliseconds of X and bus round trips; done
+    // once the loop runs, it overlaps the web engine's start instead of delaying the window.
+    icon->pending_ =
+        std::make_unique<Pending>(Pending{description, image, identity, std::move(pixbuf)});
+    icon->setup_source_ = g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer self) -> gboolean {
+            auto* tray = static_cast<TrayIcon*>(self);
+            tray->setup_source_ = 0;
+            tray->set_up();
+            return G_SOURCE_REMOVE;
+        },
+        icon.get(), nullptr);
     return icon;
 }
 
 TrayIcon::TrayIcon(Sink sink) : sink_(std::move(sink)) {}
 
-TrayIcon::~TrayIcon() = default;
+TrayIcon::~TrayIcon() {
+    if (setup_source_ != 0) {
+        g_source_remove(setup_source_);
+    }
+}
+
+void TrayIcon::set_up() {
+    const auto pending = std::move(pending_);
+    auto fallback = StatusIconFallback::create(
+        pending->pixbuf.get(), pending->description.menu, pending->identity.identifier,
+        [this](const tray::TrayEvent& event) { sink_(event); });
+    if (!fallback) {
+        g_warning("%s; no tray icon", fallback.failure().description.c_str());
+    } else {
+        fallback_ = std::move(fallback).value();
+    }
+    start_on_bus(pending->description, pending->image, pending->identity);
+    place();
+}
 
 void TrayIcon::start_on_bus(const tray::TrayDescription& description, const app::RgbaImage& image,
                             const app::AppIdentity& identity) {
@@ -69,11 +90,13 @@ void TrayIcon::start_on_bus(const tray::TrayDescription& description, const app:
 }
 
 void TrayIcon::place() {
-    fallback_->set_visible(!(item_ && item_->on_screen()));
+    if (fallback_) {
+        fallback_->set_visible(!(item_ && item_->on_screen()));
+    }
 }
 
 bool TrayIcon::shown() const {
-    return (item_ && item_->on_screen()) || fallback_->embedded();
+    return (item_ && item_->on_screen()) || (fallback_ && fallback_->embedded());
 }
 
 void TrayIcon::flush() {

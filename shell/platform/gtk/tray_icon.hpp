@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
 
 #include <functional>
@@ -41,12 +42,23 @@ public:
     void flush();
 
 private:
+    // What setting up needs, kept from creation until the loop first idles.
+    struct Pending {
+        tray::TrayDescription description;
+        app::RgbaImage image;
+        app::AppIdentity identity;
+        ObjectPtr<GdkPixbuf> pixbuf;
+    };
+
+    void set_up();
     void start_on_bus(const tray::TrayDescription& description, const app::RgbaImage& image,
                       const app::AppIdentity& identity);
     void place();
 
     // Declared so that the item and its menu go before the fallback and the bus they use.
     Sink sink_;
+    std::unique_ptr<Pending> pending_;
+    guint setup_source_ = 0;
     ObjectPtr<GDBusConnection> bus_;
     std::unique_ptr<StatusIconFallback> fallback_;
     std::unique_ptr<DbusMenu> menu_;
