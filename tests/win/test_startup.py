@@ -35,5 +35,19 @@ class StartupWithoutAWindowLayer(unittest.TestCase):
                 self.assertGreater(len(lines[0]), len("failed to run app: "), lines)
 
 
+class StartupWithoutAWebRuntime(unittest.TestCase):
+    """The Windows layer finds no web view runtime in a fresh prefix."""
+
+    def test_names_the_missing_runtime_and_never_enters_the_loop(self):
+        result = run_exe()
+        # Had it entered the loop with its window, it would have run into the time limit.
+        self.assertEqual(result.returncode, STARTUP_FAILED, result.stderr)
+        self.assertEqual(result.stdout, b"")
+        lines = result.stderr.decode("utf-8").splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertTrue(lines[0].startswith("failed to run app: "), lines)
+        self.assertIn("no WebView2 runtime is installed", lines[0])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,40 @@
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/win32/web_runtime.hpp"
+#include "platform/win32/web_view.hpp"
+#include "platform/win32/win32_shell.hpp"
+#include "runtime/window_shell.hpp"
+
+namespace qorvi::runtime {
+
+Failure run(ShellBuilder builder, StartupContext context) {
+    if (auto started = win32::start_process(); !started) {
+        return started.failure();
+    }
+    // Before anything shows: without the runtime no window could hold its page.
+    auto web_runtime = win32::find_web_runtime();
+    if (!web_runtime) {
+        return web_runtime.failure();
+    }
+    auto shell = std::make_unique<win32::Win32Shell>(std::move(builder), std::move(context));
+    if (auto made = shell->start(); !made) {
+        return made.failure();
+    }
+    if (auto made = shell->create_tray(); !made) {
+        return made.failure();
+    }
+    if (auto made = shell->create_windows(); !made) {
+        return made.failure();
+    }
+    if (auto made = win32::attach_web_views(*shell, web_runtime.value()); !made) {
+        return made.failure();
+    }
+    const int status = shell->run_loop();
+    // The loop has ended with the last window; end here without unwinding the runtime's objects.
+    std::fflush(nullptr);
+    ExitProcess(static_cast<UINT>(status));
+}
+
+}  // namespace qorvi::runtime

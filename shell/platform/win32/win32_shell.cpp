@@ -1,0 +1,193 @@
+#include "platform/win32/win32_shell.hpp"
+
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <cstdio>
+
+#include "platform/win32/icon_image.hpp"
+#include "platform/win32/wide_text.hpp"
+
+namespace qorvi::win32 {
+namespace {
+
+constexpr const wchar_t* task_class_name = L"QorviTasks";
+
+void CALLBACK run_pooled(PTP_CALLBACK_INSTANCE /*instance*/, void* context) {
+    const std::unique_ptr<runtime::Task> task(static_cast<runtime::Task*>(context));
+    (*task)();
+}
+
+}  // namespace
+
+Status start_process() {
+    // Looked up rather than linked: older systems lack the call and keep their own scaling.
+    using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    const HMODULE user = GetModuleHandleW(L"user32.dll");
+    const auto set_context = user != nullptr
+                                 ? reinterpret_cast<SetContext>(reinterpret_cast<void*>(
+                                       GetProcAddress(user, "SetProcessDpiAwarenessContext")))
+                                 : nullptr;
+    if (set_context == nullptr ||
+        set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) == FALSE) {
+        SetProcessDPIAware();
+    }
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(com) && com != RPC_E_CHANGED_MODE) {
+        return Failure{"COM cannot be started on the UI thread"};
+    }
+    return Done{};
+}
+
+Win32Shell::Win32Shell(runtime::ShellBuilder builder, runtime::StartupContext context)
+    : builder_(std::move(builder)),
+      context_(std::move(context)),
+      ui_thread_(std::this_thread::get_id()) {}
+
+Win32Shell::~Win32Shell() {
+    windows_.clear();
+    tray_.reset();
+    if (task_window_) {
+        // Tasks still queued would never run; free them with the window they were sent to.
+        MSG message{};
+        while (PeekMessageW(&message, task_window_.get(), task_message_, task_message_,
+                            PM_REMOVE) != FALSE) {
+            const std::unique_ptr<runtime::Task> dropped(
+                reinterpret_cast<runtime::Task*>(message.lParam));
+        }
+    }
+}
+
+Status Win32Shell::start() {
+    if (auto registered = Win32Window::register_class(); !registered) {
+        return registered;
+    }
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof(type);
+    type.lpfnWndProc = &Win32Shell::task_procedure;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = task_class_name;
+    if (RegisterClassExW(&type) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        return Failure{"the task window class cannot be registered"};
+    }
+    task_message_ = RegisterWindowMessageW(L"QorviRunTask");
+    task_window_.reset(CreateWindowExW(0, task_class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                       nullptr, GetModuleHandleW(nullptr), nullptr));
+    if (!task_window_ || task_message_ == 0) {
+        return Failure{"the event loop cannot be set up"};
+    }
+    SetWindowLongPtrW(task_window_.get(), GWLP_USERDATA, static_cast<LONG_PTR>(task_message_));
+    auto icon = icon_from(context_.window_icon);
+    if (!icon) {
+        return icon.failure();
+    }
+    window_icon_ = std::move(icon).value();
+    return Done{};
+}
+
+Status Win32Shell::create_tray() {
+    if (!builder_.tray) {
+        return Done{};
+    }
+    auto made =
+        TrayIcon::create(*builder_.tray, context_.tray_icon, [this](const tray::TrayEvent& event) {
+            for (const auto& handler : builder_.tray_handlers) {
+                handler(*this, event);
+            }
+        });
+    if (!made) {
+        return made.failure();
+    }
+    tray_ = std::move(made).value();
+    return Done{};
+}
+
+Status Win32Shell::create_windows() {
+    for (const auto& settings : context_.settings.windows) {
+        auto window = Win32Window::create(*this, settings, window_icon_.get());
+        if (!window) {
+            return window.failure();
+        }
+        windows_[settings.label] = std::move(window).value();
+    }
+    return Done{};
+}
+
+int Win32Shell::run_loop() {
+    if (windows_.empty()) {
+        return 0;
+    }
+    MSG message{};
+    BOOL got = FALSE;
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return got == 0 ? static_cast<int>(message.wParam) : 1;
+}
+
+std::shared_ptr<Win32Window> Win32Shell::window(std::string_view label) const {
+    const auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<runtime::WindowHandle> Win32Shell::find_window(std::string_view label) {
+    return window(label);
+}
+
+void Win32Shell::run_on_ui_thread(runtime::Task task) {
+    if (on_ui_thread()) {
+        task();
+        return;
+    }
+    auto queued = std::make_unique<runtime::Task>(std::move(task));
+    if (PostMessageW(task_window_.get(), task_message_, 0,
+                     reinterpret_cast<LPARAM>(queued.get())) != FALSE) {
+        static_cast<void>(queued.release());  // the UI thread owns it now
+    }
+}
+
+void Win32Shell::spawn(runtime::Task task) {
+    auto pooled = std::make_unique<runtime::Task>(std::move(task));
+    if (TrySubmitThreadpoolCallback(&run_pooled, pooled.get(), nullptr) != FALSE) {
+        static_cast<void>(pooled.release());  // the pool's callback owns it now
+        return;
+    }
+    // No pool to take it: the task still has to run, on a thread of its own.
+    std::thread([work = std::move(pooled)] { (*work)(); }).detach();
+}
+
+Status Win32Shell::open_with_default_handler(std::string address) {
+    const std::wstring wide = to_wide(address);
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result <= 32) {
+        return Failure{"no handler opens \"" + address + "\""};
+    }
+    return Done{};
+}
+
+void Win32Shell::exit_process(int status) {
+    std::fflush(nullptr);
+    ExitProcess(static_cast<UINT>(status));
+}
+
+void Win32Shell::on_window_destroyed(const std::string& label) {
+    windows_.erase(label);
+    if (windows_.empty()) {
+        // The last window is gone; nothing declines the exit, the tray included.
+        PostQuitMessage(0);
+    }
+}
+
+LRESULT CALLBACK Win32Shell::task_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    const auto task_message = static_cast<UINT>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (task_message != 0 && message == task_message) {
+        const std::unique_ptr<runtime::Task> task(reinterpret_cast<runtime::Task*>(lparam));
+        (*task)();
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+}  // namespace qorvi::win32

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/win32/tray_icon.hpp"
+#include "platform/win32/win32_handles.hpp"
+#include "platform/win32/win32_window.hpp"
+#include "runtime/window_shell.hpp"
+
+namespace qorvi::win32 {
+
+// Process-wide start: per-monitor DPI awareness and a single-threaded COM apartment on the
+// calling thread, which becomes the UI thread.
+Status start_process();
+
+// The running program on Windows: owns the windows, the tray icon and the window that carries
+// work over to the UI thread, and is the application handle the portable rules act through.
+class Win32Shell final : public runtime::AppHandle {
+public:
+    Win32Shell(runtime::ShellBuilder builder, runtime::StartupContext context);
+    Win32Shell(const Win32Shell&) = delete;
+    Win32Shell& operator=(const Win32Shell&) = delete;
+    Win32Shell(Win32Shell&&) = delete;
+    Win32Shell& operator=(Win32Shell&&) = delete;
+    ~Win32Shell() override;
+
+    // The steps of the run operation, in this order.
+    Status start();
+    Status create_tray();
+    Status create_windows();
+    // Runs the loop until the last window is gone; returns the exit status.
+    int run_loop();
+
+    std::shared_ptr<runtime::WindowHandle> find_window(std::string_view label) override;
+    void run_on_ui_thread(runtime::Task task) override;
+    void spawn(runtime::Task task) override;
+    Status open_with_default_handler(std::string address) override;
+    [[noreturn]] void exit_process(int status) override;
+
+    void on_window_destroyed(const std::string& label);
+
+    [[nodiscard]] std::shared_ptr<Win32Window> window(std::string_view label) const;
+    [[nodiscard]] TrayIcon* tray() const { return tray_.get(); }
+    [[nodiscard]] const runtime::StartupContext& context() const { return context_; }
+    [[nodiscard]] bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
+
+private:
+    static LRESULT CALLBACK task_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+    runtime::ShellBuilder builder_;
+    runtime::StartupContext context_;
+    std::thread::id ui_thread_;
+    UINT task_message_ = 0;
+    UniqueWindow task_window_;
+    UniqueIcon window_icon_;
+    std::unique_ptr<TrayIcon> tray_;
+    std::map<std::string, std::shared_ptr<Win32Window>, std::less<>> windows_;
+};
+
+}  // namespace qorvi::win32

@@ -1,0 +1,373 @@
+#include "platform/win32/win32_window.hpp"
+
+#include <dwmapi.h>
+
+#include "platform/win32/native_codes.hpp"
+#include "platform/win32/wide_text.hpp"
+#include "platform/win32/win32_shell.hpp"
+#include "window/geometry.hpp"
+
+namespace qorvi::win32 {
+namespace {
+
+// Older headers lack the name; the value is the one the system reads.
+constexpr DWORD immersive_dark_mode_attribute = 20;
+
+double scale_of(unsigned dpi) {
+    return static_cast<double>(dpi) / USER_DEFAULT_SCREEN_DPI;
+}
+
+DWORD style_for(const app::WindowSettings& settings) {
+    DWORD style = settings.decorations ? WS_OVERLAPPEDWINDOW : WS_POPUP | WS_SYSMENU;
+    // The thick frame is what lets the system resize and maximise a window without a caption.
+    if (settings.resizable) {
+        style |= WS_THICKFRAME;
+    } else {
+        style &= ~static_cast<DWORD>(WS_THICKFRAME);
+    }
+    style =
+        settings.maximizable ? style | WS_MAXIMIZEBOX : style & ~static_cast<DWORD>(WS_MAXIMIZEBOX);
+    style =
+        settings.minimizable ? style | WS_MINIMIZEBOX : style & ~static_cast<DWORD>(WS_MINIMIZEBOX);
+    return style;
+}
+
+DWORD ex_style_for(const app::WindowSettings& settings) {
+    DWORD ex = settings.skip_taskbar ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW;
+    if (settings.always_on_top) {
+        ex |= WS_EX_TOPMOST;
+    }
+    return ex;
+}
+
+// The outer size that gives the window a client area of `client`.
+SIZE outer_size(const app::WindowSettings& settings, SIZE client, unsigned dpi) {
+    if (!settings.decorations) {
+        return client;  // the client area covers the whole window
+    }
+    RECT rect{0, 0, client.cx, client.cy};
+    AdjustWindowRectExForDpi(&rect, style_for(settings), FALSE, ex_style_for(settings), dpi);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+SIZE physical(const app::LogicalSize& size, unsigned dpi) {
+    return {window::to_physical(size.width, scale_of(dpi)),
+            window::to_physical(size.height, scale_of(dpi))};
+}
+
+}  // namespace
+
+Win32Window::Win32Window(Win32Shell& shell, app::WindowSettings settings)
+    : shell_(shell), settings_(std::move(settings)) {}
+
+Win32Window::~Win32Window() {
+    if (window_) {
+        // Gone with its owner: the window must not call back into a shell being torn down.
+        SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
+    }
+}
+
+Outcome<std::shared_ptr<Win32Window>> Win32Window::create(Win32Shell& shell,
+                                                          const app::WindowSettings& settings,
+                                                          HICON icon) {
+    auto window = std::make_shared<Win32Window>(shell, settings);
+    if (auto built = window->build(icon); !built) {
+        return built.failure();
+    }
+    return window;
+}
+
+Status Win32Window::build(HICON icon) {
+    const unsigned system_dpi = GetDpiForSystem();
+    const SIZE outer =
+        outer_size(settings_, physical(settings_.initial_size, system_dpi), system_dpi);
+    const std::wstring title = to_wide(settings_.title);
+    HWND hwnd = CreateWindowExW(ex_style_for(settings_), class_name, title.c_str(),
+                                style_for(settings_), CW_USEDEFAULT, CW_USEDEFAULT, outer.cx,
+                                outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    if (hwnd == nullptr) {
+        return Failure{"the window \"" + settings_.label + "\" cannot be created"};
+    }
+    // The window procedure took ownership when the window was first created.
+    // The display it landed on may scale differently from the system's default.
+    if (const unsigned own = dpi(); own != system_dpi) {
+        const SIZE resized = outer_size(settings_, physical(settings_.initial_size, own), own);
+        SetWindowPos(hwnd, nullptr, 0, 0, resized.cx, resized.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (settings_.theme == app::Theme::Dark) {
+        const BOOL dark = TRUE;
+        // Systems without the attribute keep their light frame; nothing else depends on it.
+        DwmSetWindowAttribute(hwnd, immersive_dark_mode_attribute, &dark, sizeof(dark));
+    }
+    if (icon != nullptr) {
+        SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
+    if (settings_.center) {
+        centre();
+    }
+    if (settings_.visible) {
+        ShowWindow(hwnd, settings_.maximized ? SW_SHOWMAXIMIZED
+                         : settings_.focused ? SW_SHOW
+                                             : SW_SHOWNOACTIVATE);
+        if (settings_.focused) {
+            SetForegroundWindow(hwnd);
+        }
+    } else if (settings_.maximized) {
+        ShowWindow(hwnd, SW_MAXIMIZE);
+        ShowWindow(hwnd, SW_HIDE);
+    }
+    return Done{};
+}
+
+void Win32Window::centre() {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (GetMonitorInfoW(MonitorFromWindow(window_.get(), MONITOR_DEFAULTTONEAREST), &monitor) ==
+        FALSE) {
+        return;
+    }
+    RECT client{};
+    GetClientRect(window_.get(), &client);
+    const RECT& area = monitor.rcMonitor;  // the whole display, taskbar included
+    const auto at =
+        window::centre_position({area.left, area.top, area.right, area.bottom},
+                                {client.right - client.left, client.bottom - client.top});
+    SetWindowPos(window_.get(), nullptr, at.x, at.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+unsigned Win32Window::dpi() const {
+    const UINT value = window_ ? GetDpiForWindow(window_.get()) : 0;
+    return value != 0 ? value : USER_DEFAULT_SCREEN_DPI;
+}
+
+Status Win32Window::gone() const {
+    return Failure{"window \"" + settings_.label + "\" no longer exists"};
+}
+
+Outcome<bool> Win32Window::is_visible() {
+    if (!window_) {
+        return gone().failure();
+    }
+    return IsWindowVisible(window_.get()) != FALSE;
+}
+
+Status Win32Window::show() {
+    if (!window_) {
+        return gone();
+    }
+    ShowWindow(window_.get(), SW_SHOW);
+    SetForegroundWindow(window_.get());
+    return Done{};
+}
+
+Status Win32Window::hide() {
+    if (!window_) {
+        return gone();
+    }
+    ShowWindow(window_.get(), SW_HIDE);
+    return Done{};
+}
+
+Outcome<bool> Win32Window::is_maximized() {
+    if (!window_) {
+        return gone().failure();
+    }
+    return IsZoomed(window_.get()) != FALSE;
+}
+
+Outcome<bool> Win32Window::is_resizable() {
+    if (!window_) {
+        return gone().failure();
+    }
+    return (GetWindowLongPtrW(window_.get(), GWL_STYLE) & WS_THICKFRAME) != 0;
+}
+
+Status Win32Window::maximize() {
+    if (!window_) {
+        return gone();
+    }
+    ShowWindow(window_.get(), SW_MAXIMIZE);
+    return Done{};
+}
+
+Status Win32Window::unmaximize() {
+    if (!window_) {
+        return gone();
+    }
+    ShowWindow(window_.get(), SW_RESTORE);
+    return Done{};
+}
+
+Status Win32Window::close() {
+    if (!window_) {
+        return gone();
+    }
+    // Nothing declines a close: the window goes at once.
+    DestroyWindow(window_.get());
+    return Done{};
+}
+
+Status Win32Window::start_dragging() {
+    if (!window_) {
+        return gone();
+    }
+    // The request comes a round trip after the press. A quick tap has been released by then, and
+    // a move begun now would carry the window along until the next click.
+    const int primary = GetSystemMetrics(SM_SWAPBUTTON) != 0 ? VK_RBUTTON : VK_LBUTTON;
+    if ((GetAsyncKeyState(primary) & 0x8000) == 0) {
+        return Done{};
+    }
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    ReleaseCapture();
+    PostMessageW(window_.get(), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(cursor.x, cursor.y));
+    return Done{};
+}
+
+Outcome<std::string> Win32Window::current_address() {
+    if (!window_) {
+        return gone().failure();
+    }
+    if (!view_) {
+        return Failure{"window \"" + settings_.label + "\" shows no page"};
+    }
+    return view_->address();
+}
+
+Status Win32Window::evaluate_script(std::string script) {
+    if (!window_) {
+        return gone();
+    }
+    if (!view_) {
+        return Failure{"window \"" + settings_.label + "\" shows no page"};
+    }
+    return view_->evaluate(script);
+}
+
+void Win32Window::attach(std::unique_ptr<EmbeddedView> view) {
+    view_ = std::move(view);
+    if (view_ && window_) {
+        RECT client{};
+        GetClientRect(window_.get(), &client);
+        view_->fit(client);
+    }
+}
+
+std::optional<window::HitResult> Win32Window::on_mouse_text(std::string_view text) {
+    if (!window_ || settings_.decorations ||
+        (GetWindowLongPtrW(window_.get(), GWL_STYLE) & WS_THICKFRAME) == 0 ||
+        IsZoomed(window_.get()) != FALSE) {
+        return std::nullopt;
+    }
+    // The page's own coordinates are not used: the cursor is read where it is now.
+    POINT cursor{};
+    if (GetCursorPos(&cursor) == FALSE) {
+        return std::nullopt;
+    }
+    RECT rect{};
+    std::optional<window::Rect> outer;
+    if (GetWindowRect(window_.get(), &rect) != FALSE) {
+        outer = window::Rect{rect.left, rect.top, rect.right, rect.bottom};
+    }
+    const auto hit = window::edge_hit_test({cursor.x, cursor.y}, outer, dpi());
+    if (const auto shape = window::cursor_for(hit)) {
+        SetCursor(LoadCursorW(nullptr, cursor_resource(*shape)));
+    }
+    if (text == window::left_mouse_down_text && hit != window::HitResult::Client) {
+        ReleaseCapture();
+        PostMessageW(window_.get(), WM_NCLBUTTONDOWN, hit_code(hit),
+                     MAKELPARAM(cursor.x, cursor.y));
+    }
+    return hit;
+}
+
+LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+    HWND hwnd = window_.get();
+    switch (message) {
+        case WM_NCCALCSIZE:
+            if (!settings_.decorations) {
+                // No frame: the client area is the whole window, except that a maximised window
+                // reaches past the display by its frame, which would hide the page's edges.
+                if (wparam == TRUE && IsZoomed(hwnd) != FALSE) {
+                    const unsigned own = dpi();
+                    const int frame = GetSystemMetricsForDpi(SM_CXFRAME, own) +
+                                      GetSystemMetricsForDpi(SM_CXPADDEDBORDER, own);
+                    auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam);
+                    InflateRect(&params->rgrc[0], -frame, -frame);
+                }
+                return 0;
+            }
+            break;
+        case WM_GETMINMAXINFO: {
+            auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+            const unsigned own = dpi();
+            if (const auto min = settings_.min_size.effective()) {
+                const SIZE outer = outer_size(settings_, physical(*min, own), own);
+                info->ptMinTrackSize = {outer.cx, outer.cy};
+            }
+            if (const auto max = settings_.max_size.effective()) {
+                const SIZE outer = outer_size(settings_, physical(*max, own), own);
+                info->ptMaxTrackSize = {outer.cx, outer.cy};
+            }
+            return 0;
+        }
+        case WM_DPICHANGED: {
+            const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        case WM_SIZE:
+            if (view_) {
+                RECT client{};
+                GetClientRect(hwnd, &client);
+                view_->fit(client);
+            }
+            break;
+        case WM_DESTROY: {
+            const auto keep = shared_from_this();
+            view_.reset();
+            shell_.on_window_destroyed(settings_.label);
+            return 0;
+        }
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            static_cast<void>(window_.release());  // the system has destroyed it
+            return DefWindowProcW(hwnd, message, wparam, lparam);
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+Status Win32Window::register_class() {
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof(type);
+    type.lpfnWndProc = &Win32Window::procedure;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    type.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    type.lpszClassName = class_name;
+    if (RegisterClassExW(&type) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        return Failure{"the window class cannot be registered"};
+    }
+    return Done{};
+}
+
+LRESULT CALLBACK Win32Window::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        auto* self =
+            static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+        self->window_.reset(hwnd);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return self != nullptr ? self->handle(message, wparam, lparam)
+                           : DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+}  // namespace qorvi::win32
