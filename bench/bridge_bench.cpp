@@ -21,12 +21,13 @@ int main() {
         });
         const n = 1000;
         for (let i = 0; i < 50; i++) await query();  // warm up
+        // The page's clock ticks in whole milliseconds, so time batches of ten.
         const sequential = [];
         const s0 = performance.now();
-        for (let i = 0; i < n; i++) {
+        for (let i = 0; i < n / 10; i++) {
           const t = performance.now();
-          await query();
-          sequential.push(performance.now() - t);
+          for (let j = 0; j < 10; j++) await query();
+          sequential.push((performance.now() - t) / 10);
         }
         const sequentialTotal = performance.now() - s0;
         const concurrent = [];

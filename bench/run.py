@@ -186,6 +186,32 @@ def store_rows(build):
     return rows
 
 
+def instruction_rows(build):
+    """Instructions per request, store against bare decode, counted by callgrind."""
+    bench = str(build / "bench/qorvi_store_bench")
+    rows = []
+    for index, label in enumerate(store_labels(build)):
+        counts = {}
+        for kind in ("store", "bare"):
+            with tempfile.TemporaryDirectory() as tmp:
+                out = Path(tmp) / "cg.out"
+                subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no",
+                                "--toggle-collect=measured_loop", f"--callgrind-out-file={out}",
+                                bench, "--loop", kind, str(index), "200"],
+                               capture_output=True, check=True)
+                totals = re.search(r"^summary:\s+(\d+)", out.read_text(), re.M)
+                counts[kind] = int(totals.group(1)) / 200
+        rows.append((f"page store {label}, instructions per request", f"{counts['store']:,.0f}",
+                     f"{counts['bare']:,.0f}", f"{counts['store'] / counts['bare']:.3f}", "≤ 1.1"))
+    return rows
+
+
+def store_labels(build):
+    """Asset keys in table order."""
+    return subprocess.run([str(build / "bench/qorvi_store_bench"), "--keys"], capture_output=True,
+                          text=True, check=True).stdout.split()
+
+
 def bridge_rows(build):
     out = subprocess.run([str(build / "bench/qorvi_bridge_bench")], capture_output=True, text=True,
                          check=True, timeout=600).stdout
@@ -194,7 +220,7 @@ def bridge_rows(build):
     seq, con = sorted(r["sequential"]), sorted(r["concurrent"])
     p99 = lambda xs: xs[int(len(xs) * 0.99) - 1]
     return [
-        ("bridge sequential, per request", f"median {statistics.median(seq):.3f} ms, p99 {p99(seq):.3f} ms, "
+        ("bridge sequential, per request (batches of 10)", f"median {statistics.median(seq):.3f} ms, p99 {p99(seq):.3f} ms, "
          f"mean {r['sequentialTotal'] / n:.3f} ms", "", "", "median ≤ 0.2 ms"),
         ("bridge sequential, requests/s", f"{n / r['sequentialTotal'] * 1000:.0f}", "", "", ""),
         ("bridge 1,000 at once, per request", f"median {statistics.median(con):.3f} ms, p99 {p99(con):.3f} ms", "", "", ""),
@@ -235,6 +261,8 @@ def main():
     build = Path(sys.argv[1]).resolve()
     root = Path(__file__).resolve().parent.parent
     rows = store_rows(build)
+    if shutil.which("valgrind"):
+        rows += instruction_rows(build)
 
     site = Site()
     try:
