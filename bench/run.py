@@ -217,11 +217,13 @@ def bridge_rows(build):
                          check=True, timeout=600).stdout
     r = json.loads(out.strip().splitlines()[-1])
     n = r["n"]
-    seq, con = sorted(r["sequential"]), sorted(r["concurrent"])
+    seq, con, base = sorted(r["sequential"]), sorted(r["concurrent"]), sorted(r["baseline"])
     p99 = lambda xs: xs[int(len(xs) * 0.99) - 1]
     return [
-        ("bridge sequential, per request (batches of 10)", f"median {statistics.median(seq):.3f} ms, p99 {p99(seq):.3f} ms, "
-         f"mean {r['sequentialTotal'] / n:.3f} ms", "", "", "median ≤ 0.2 ms"),
+        ("bridge sequential, per request (batches of 10; baseline: the engine's bare message round trip)",
+         f"median {statistics.median(seq):.3f} ms, p99 {p99(seq):.3f} ms, mean {r['sequentialTotal'] / n:.3f} ms",
+         f"median {statistics.median(base):.3f} ms, p99 {p99(base):.3f} ms",
+         f"{statistics.median(seq) / statistics.median(base):.2f}", "median ≤ 0.2 ms"),
         ("bridge sequential, requests/s", f"{n / r['sequentialTotal'] * 1000:.0f}", "", "", ""),
         ("bridge 1,000 at once, per request", f"median {statistics.median(con):.3f} ms, p99 {p99(con):.3f} ms", "", "", ""),
         ("bridge 1,000 at once, requests/s", f"{n / r['concurrentTotal'] * 1000:.0f}", "", "", ""),
