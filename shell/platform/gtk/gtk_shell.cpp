@@ -106,6 +106,7 @@ Status GtkShell::create_web_context() {
     const auto languages = preferred_languages();
     if (!languages.empty()) {
         std::vector<const gchar*> list;
+        list.reserve(languages.size() + 1);
         for (const auto& tag : languages) {
             list.push_back(tag.c_str());
         }

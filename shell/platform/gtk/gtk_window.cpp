@@ -362,7 +362,7 @@ void GtkShellWindow::on_script_message(WebKitUserContentManager* /*manager*/,
                                        WebKitJavascriptResult* result, gpointer self) {
     auto* window = static_cast<GtkShellWindow*>(self);
     JSCValue* value = webkit_javascript_result_get_js_value(result);
-    if (window->window_ == nullptr || !jsc_value_is_string(value)) {
+    if (window->window_ == nullptr || jsc_value_is_string(value) == FALSE) {
         return;
     }
     const GCharPtr text(jsc_value_to_string(value));

@@ -56,7 +56,7 @@ void on_font_fetched(GObject* source, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 SchemeHandler::SchemeHandler(store::PageStore store, std::string page_host,
-                             std::string iconfont_host)
+                             const std::string& iconfont_host)
     : store_(std::move(store)),
       page_host_(std::move(page_host)),
       session_(adopt(soup_session_new())) {

@@ -16,7 +16,7 @@ namespace qorvi::gtk {
 // scheme-relative; every other host is refused, so the scheme is never an open proxy.
 class SchemeHandler {
 public:
-    SchemeHandler(store::PageStore store, std::string page_host, std::string iconfont_host);
+    SchemeHandler(store::PageStore store, std::string page_host, const std::string& iconfont_host);
 
     void handle(WebKitURISchemeRequest* request);
 
