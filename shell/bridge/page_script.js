@@ -1,18 +1,21 @@
-// Placed in every top-level document of a window before the document's own scripts run.
-// Frames get nothing: the shell acts only on texts that carry this document's secret prefix,
-// which lives in this closure and never on an object page script can reach.
+// Placed in every top-level document of a window before the document's own scripts run; a web
+// view that also runs it in frames sees it return there at once. Frames get nothing: the shell
+// acts only on texts that carry this document's secret prefix, which lives in this closure and
+// never on an object page script can reach.
 (() => {
   'use strict';
   if (window !== window.top) {
     return;
   }
+  // Picked once, at document start: WebView2's channel where it exists, else WebKit's handler.
+  const webview = window.chrome && window.chrome.webview;
   const handlers = window.webkit && window.webkit.messageHandlers;
-  const handler = handlers && handlers['__QORVI_HANDLER__'];
-  if (!handler) {
+  const channel = webview || (handlers && handlers['__QORVI_HANDLER__']);
+  if (!channel) {
     return;
   }
   // Bound now, so a page that later replaces postMessage never sees the prefix.
-  const post = handler.postMessage.bind(handler);
+  const post = channel.postMessage.bind(channel);
   const prefix = '__QORVI_TOKEN__';
   const send = (text) => post(prefix + String(text));
 
@@ -25,7 +28,11 @@
   fixed('__VESSA_METADATA__', Object.freeze(__QORVI_METADATA__));
 
   const transformCallback = (callback, once) => {
-    const id = random();
+    let id = random();
+    // An id still waiting for its answer must keep its function, or that answer goes astray.
+    while ('_' + id in window) {
+      id = random();
+    }
     const name = '_' + id;
     Object.defineProperty(window, name, {
       value: (result) => {

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Starts the Windows executable under Wine where it cannot show a window.
+"""Starts the Windows executable under Wine, where no web view runtime is installed.
 
 Environment: QORVI_EXE, QORVI_WINE_RUN (tools/win/wine-run.sh), QORVI_WINEPREFIX.
 """
@@ -21,32 +21,23 @@ def run_exe(*arguments):
         stdin=subprocess.DEVNULL, capture_output=True, check=False)
 
 
-class StartupWithoutAWindowLayer(unittest.TestCase):
-    def test_reports_the_failure_and_exits_non_zero(self):
+# What the Windows layer reports when the prefix has no web view runtime registered.
+MISSING_RUNTIME = "no WebView2 runtime is installed, and the window's web view needs one"
+
+
+class StartupWithoutAWebRuntime(unittest.TestCase):
+    """The program finds no web view runtime in a fresh prefix."""
+
+    def test_names_the_missing_runtime_and_never_enters_the_loop(self):
         # Arguments are ignored, so a program given some behaves the same.
         for arguments in [(), ("--anything", "x")]:
             with self.subTest(arguments=arguments):
                 result = run_exe(*arguments)
+                # Had it entered the loop with its window, it would have run into the time limit.
                 self.assertEqual(result.returncode, STARTUP_FAILED, result.stderr)
                 self.assertEqual(result.stdout, b"")
-                lines = result.stderr.decode("utf-8").splitlines()
-                self.assertEqual(len(lines), 1, lines)
-                self.assertTrue(lines[0].startswith("failed to run app: "), lines)
-                self.assertGreater(len(lines[0]), len("failed to run app: "), lines)
-
-
-class StartupWithoutAWebRuntime(unittest.TestCase):
-    """The Windows layer finds no web view runtime in a fresh prefix."""
-
-    def test_names_the_missing_runtime_and_never_enters_the_loop(self):
-        result = run_exe()
-        # Had it entered the loop with its window, it would have run into the time limit.
-        self.assertEqual(result.returncode, STARTUP_FAILED, result.stderr)
-        self.assertEqual(result.stdout, b"")
-        lines = result.stderr.decode("utf-8").splitlines()
-        self.assertEqual(len(lines), 1, lines)
-        self.assertTrue(lines[0].startswith("failed to run app: "), lines)
-        self.assertIn("no WebView2 runtime is installed", lines[0])
+                self.assertEqual(result.stderr.decode("utf-8").splitlines(),
+                                 ["failed to run app: " + MISSING_RUNTIME])
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -12,7 +13,9 @@
 
 #include "platform/win32/icon_image.hpp"
 #include "platform/win32/native_codes.hpp"
+#include "platform/win32/tray_icon.hpp"
 #include "platform/win32/tray_menu_native.hpp"
+#include "platform/win32/web_view.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "platform/win32/win32_shell.hpp"
 #include "startup.hpp"
@@ -188,31 +191,58 @@ protected:
     std::shared_ptr<Win32Window> window_;
 };
 
+// The display's DPI this run was started with (the prefix's LogPixels), and what the window's
+// logical sizes come to there.
+struct Scaled {
+    unsigned dpi;
+    SIZE client;
+    SIZE minimum;
+};
+
+Scaled expected_scale() {
+    const char* set = std::getenv("QORVI_EXPECTED_DPI");
+    const unsigned dpi = set != nullptr ? static_cast<unsigned>(std::atoi(set)) : 96U;
+    const std::vector<Scaled> table{
+        {96, {1520, 780}, {1102, 638}},
+        {144, {2280, 1170}, {1653, 957}},
+    };
+    for (const auto& row : table) {
+        if (row.dpi == dpi) {
+            return row;
+        }
+    }
+    ADD_FAILURE() << "no sizes known for " << dpi << " DPI";
+    return table.front();
+}
+
 TEST_F(MainWindow, OpensAtItsSizeCentredOnTheWholeDisplay) {
-    ASSERT_EQ(GetDpiForWindow(window_->hwnd()), 96U);
+    const Scaled scaled = expected_scale();
+    ASSERT_EQ(GetDpiForWindow(window_->hwnd()), scaled.dpi);
     RECT client{};
     ASSERT_TRUE(GetClientRect(window_->hwnd(), &client));
-    EXPECT_EQ(client.right - client.left, 1520);
-    EXPECT_EQ(client.bottom - client.top, 780);
+    EXPECT_EQ(client.right - client.left, scaled.client.cx);
+    EXPECT_EQ(client.bottom - client.top, scaled.client.cy);
 
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
     ASSERT_TRUE(
         GetMonitorInfoW(MonitorFromWindow(window_->hwnd(), MONITOR_DEFAULTTONEAREST), &monitor));
     const RECT& area = monitor.rcMonitor;
-    const auto expected =
-        window::centre_position({area.left, area.top, area.right, area.bottom}, {1520, 780});
+    const auto expected = window::centre_position({area.left, area.top, area.right, area.bottom},
+                                                  {scaled.client.cx, scaled.client.cy});
     const RECT rect = outer();
     EXPECT_EQ(rect.left, expected.x);
     EXPECT_EQ(rect.top, expected.y);
-    EXPECT_EQ(rect.right - rect.left, 1520) << "the frameless window has no border of its own";
+    EXPECT_EQ(rect.right - rect.left, scaled.client.cx)
+        << "the frameless window has no border of its own";
 }
 
 TEST_F(MainWindow, TellsTheSystemItsMinimumSize) {
+    const Scaled scaled = expected_scale();
     MINMAXINFO info{};
     SendMessageW(window_->hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    EXPECT_EQ(info.ptMinTrackSize.x, 1102);
-    EXPECT_EQ(info.ptMinTrackSize.y, 638);
+    EXPECT_EQ(info.ptMinTrackSize.x, scaled.minimum.cx);
+    EXPECT_EQ(info.ptMinTrackSize.y, scaled.minimum.cy);
 }
 
 TEST_F(MainWindow, HasTheProductTitleAndAnIcon) {
@@ -290,6 +320,211 @@ TEST_F(MainWindow, WorkOnTheUiThreadRunsAtOnce) {
     bool ran = false;
     shell_->run_on_ui_thread([&] { ran = true; });
     EXPECT_TRUE(ran);
+}
+
+// The press posted to start a resize, taken off the window's queue; nothing when none was posted.
+std::optional<MSG> posted_press(HWND hwnd) {
+    MSG message{};
+    if (PeekMessageW(&message, hwnd, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE) == FALSE) {
+        return std::nullopt;
+    }
+    return message;
+}
+
+TEST_F(MainWindow, AnEdgePressFromThePageStartsTheMatchingResize) {
+    const RECT rect = outer();
+    const int mid_x = (rect.left + rect.right) / 2;
+    const int mid_y = (rect.top + rect.bottom) / 2;
+    const std::string press = shell_->message_token() + std::string(window::left_mouse_down_text);
+    const std::vector<std::tuple<POINT, std::optional<WPARAM>>> cases{
+        {{rect.left + 1, mid_y}, HTLEFT},
+        {{rect.right - 1, mid_y}, HTRIGHT},
+        {{mid_x, rect.top}, HTTOP},
+        {{mid_x, rect.bottom - 1}, HTBOTTOM},
+        {{rect.left, rect.top}, HTTOPLEFT},
+        {{rect.right - 1, rect.top + 1}, HTTOPRIGHT},
+        {{rect.left + 2, rect.bottom - 2}, HTBOTTOMLEFT},
+        {{rect.right - 3, rect.bottom - 1}, HTBOTTOMRIGHT},
+        {{mid_x, mid_y}, std::nullopt},
+    };
+    for (const auto& [at, code] : cases) {
+        ASSERT_TRUE(SetCursorPos(at.x, at.y));
+        shell_->on_page_text(window_, press);
+        const auto message = posted_press(window_->hwnd());
+        ASSERT_EQ(message.has_value(), code.has_value()) << at.x << "," << at.y;
+        if (message) {
+            EXPECT_EQ(message->wParam, *code) << at.x << "," << at.y;
+            EXPECT_EQ(static_cast<short>(LOWORD(message->lParam)), at.x);
+            EXPECT_EQ(static_cast<short>(HIWORD(message->lParam)), at.y);
+        }
+    }
+}
+
+TEST_F(MainWindow, APressWithoutTheTokenOrAsAMoveStartsNothing) {
+    const RECT rect = outer();
+    ASSERT_TRUE(SetCursorPos(rect.left + 1, (rect.top + rect.bottom) / 2));
+    const std::vector<std::string> texts{
+        std::string(window::left_mouse_down_text),
+        "0123456789abcdef0123456789abcdef" + std::string(window::left_mouse_down_text),
+        shell_->message_token() + std::string(window::mouse_move_text),
+    };
+    for (const auto& text : texts) {
+        shell_->on_page_text(window_, text);
+        EXPECT_FALSE(posted_press(window_->hwnd())) << text;
+    }
+}
+
+TEST(WebView, OnlyDocumentsOfThePageOriginMayPost) {
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"https://qorvi.localhost/", true},
+        {"https://qorvi.localhost/index.html?x=1#top", true},
+        {"https://QORVI.localhost:443/", true},
+        {"http://qorvi.localhost/", false},
+        {"https://qorvi.localhost:8443/", false},
+        {"https://qorvi.localhost.example/", false},
+        {"https://music.halvenro.com/", false},
+        {"about:blank", false},
+        {"", false},
+    };
+    for (const auto& [address, allowed] : cases) {
+        EXPECT_EQ(is_app_document(address), allowed) << address;
+    }
+}
+
+TEST(WebView, ResponsesCarryTheStoreHeadersAsLines) {
+    auto [builder, context] = compiled_start();
+    const store::PageStore store(context.assets, app_origin);
+    const std::vector<std::pair<std::string, std::wstring>> cases{
+        {"https://qorvi.localhost/",
+         L"Access-Control-Allow-Origin: https://qorvi.localhost\r\nContent-Type: text/html"},
+        {"https://qorvi.localhost/kelo.svg",
+         L"Access-Control-Allow-Origin: https://qorvi.localhost\r\nContent-Type: image/svg+xml"},
+    };
+    for (const auto& [address, lines] : cases) {
+        const auto answer = store.handle(address);
+        ASSERT_TRUE(answer) << address;
+        EXPECT_EQ(header_lines(answer.value()), lines) << address;
+    }
+}
+
+// What the tray icon asked of the notification area and delivered to its handler.
+struct TrayRecord {
+    std::vector<DWORD> notices;
+    std::vector<NOTIFYICONDATAW> data;
+    std::vector<std::size_t> events;  // the TrayEvent alternative of each delivered event
+    std::vector<std::string> chosen;
+    std::vector<std::tuple<UINT, POINT, HWND>> menus;
+    UINT command = 0;  // what the stand-in menu returns
+};
+
+std::unique_ptr<TrayIcon> recorded_tray(TrayRecord& record) {
+    TrayHooks hooks;
+    hooks.notify = [&record](DWORD message, NOTIFYICONDATAW* data) {
+        record.notices.push_back(message);
+        record.data.push_back(*data);
+        return TRUE;
+    };
+    hooks.track = [&record](HMENU /*menu*/, UINT flags, POINT at, HWND owner) {
+        record.menus.emplace_back(flags, at, owner);
+        return record.command;
+    };
+    auto made = TrayIcon::create(
+        tray::make_tray_description(), app::tray_icon_image(),
+        [&record](const tray::TrayEvent& event) {
+            record.events.push_back(event.index());
+            if (const auto* item = std::get_if<tray::ItemChosen>(&event)) {
+                record.chosen.push_back(item->id);
+            }
+        },
+        std::move(hooks));
+    EXPECT_TRUE(made) << made.failure().description;
+    return made ? std::move(made).value() : nullptr;
+}
+
+constexpr std::size_t item_chosen = 0;
+constexpr std::size_t left_click = 1;
+constexpr std::size_t right_click = 2;
+constexpr std::size_t double_click = 3;
+
+TEST(Tray, AddsItsIconWithTheCallbackAndNoTooltip) {
+    TrayRecord record;
+    {
+        const auto icon = recorded_tray(record);
+        ASSERT_NE(icon, nullptr);
+        ASSERT_EQ(record.notices, std::vector<DWORD>{NIM_ADD});
+        const NOTIFYICONDATAW& added = record.data.front();
+        EXPECT_EQ(added.hWnd, icon->hwnd());
+        EXPECT_EQ(added.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON));
+        EXPECT_EQ(added.uCallbackMessage, TrayIcon::callback_message);
+        EXPECT_NE(added.hIcon, nullptr);
+    }
+    EXPECT_EQ(record.notices.back(), static_cast<DWORD>(NIM_DELETE)) << "gone with its owner";
+}
+
+TEST(Tray, MouseNotificationsBecomeTheirEvents) {
+    const std::vector<std::tuple<UINT, std::vector<std::size_t>, std::size_t>> cases{
+        {WM_LBUTTONUP, {left_click}, 0},
+        {WM_LBUTTONDBLCLK, {double_click}, 0},
+        {WM_RBUTTONUP, {right_click}, 1},
+        {WM_LBUTTONDOWN, {}, 0},
+        {WM_RBUTTONDOWN, {}, 0},
+        {WM_MOUSEMOVE, {}, 0},
+        {WM_MBUTTONUP, {}, 0},
+        {WM_CONTEXTMENU, {}, 0},
+    };
+    for (const auto& [notification, events, menus] : cases) {
+        TrayRecord record;
+        const auto icon = recorded_tray(record);
+        ASSERT_NE(icon, nullptr);
+        SendMessageW(icon->hwnd(), TrayIcon::callback_message, 1, notification);
+        EXPECT_EQ(record.events, events) << notification;
+        EXPECT_EQ(record.menus.size(), menus) << notification;
+    }
+}
+
+TEST(Tray, TheMenuOpensAtTheCursorAndReportsTheChosenItem) {
+    const std::vector<std::tuple<UINT, std::vector<std::size_t>, std::vector<std::string>>> cases{
+        {1, {right_click, item_chosen}, {"quit"}},
+        {2, {right_click, item_chosen}, {"hide"}},
+        {0, {right_click}, {}},
+        {3, {right_click}, {}},
+    };
+    ASSERT_TRUE(SetCursorPos(300, 200));
+    for (const auto& [command, events, chosen] : cases) {
+        TrayRecord record;
+        record.command = command;
+        const auto icon = recorded_tray(record);
+        ASSERT_NE(icon, nullptr);
+        SendMessageW(icon->hwnd(), TrayIcon::callback_message, 1, WM_RBUTTONUP);
+        EXPECT_EQ(record.events, events) << command;
+        EXPECT_EQ(record.chosen, chosen) << command;
+        ASSERT_EQ(record.menus.size(), 1U);
+        const auto& [flags, at, owner] = record.menus.front();
+        EXPECT_EQ(flags & (TPM_BOTTOMALIGN | TPM_LEFTALIGN | TPM_RIGHTALIGN | TPM_CENTERALIGN |
+                           TPM_VCENTERALIGN),
+                  static_cast<UINT>(TPM_BOTTOMALIGN | TPM_LEFTALIGN));
+        EXPECT_EQ(at.x, 300);
+        EXPECT_EQ(at.y, 200);
+        EXPECT_EQ(owner, icon->hwnd());
+    }
+}
+
+TEST(Tray, ARecreatedTaskbarGetsTheIconAgain) {
+    TrayRecord record;
+    const auto icon = recorded_tray(record);
+    ASSERT_NE(icon, nullptr);
+    // Broadcast, as the shell does: only top-level windows hear it.
+    ASSERT_TRUE(PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0));
+    MSG message{};
+    for (int round = 0; round < 100 && record.notices.size() < 2; ++round) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+            DispatchMessageW(&message);
+        }
+    }
+    ASSERT_EQ(record.notices, (std::vector<DWORD>{NIM_ADD, NIM_ADD}));
+    EXPECT_EQ(record.data.back().hIcon, record.data.front().hIcon);
+    EXPECT_EQ(record.data.back().uCallbackMessage, TrayIcon::callback_message);
 }
 
 }  // namespace

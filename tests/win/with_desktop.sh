@@ -2,6 +2,9 @@
 # Runs one Windows program under Wine on a private X display with a window manager (without one
 # every hide waits for an answer that never comes), then stops what it started.
 #   with_desktop.sh <wine-run.sh> <prefix> program.exe [arguments...]
+# QORVI_SCREEN sets the display's size (default 1920x1080x24); QORVI_DPI, when set, is written to
+# the prefix as its display DPI right after the prefix is made, so give such a run a prefix of its
+# own.
 set -euo pipefail
 wine_run="$1"
 prefix="$2"
@@ -9,14 +12,22 @@ shift 2
 for n in $(seq 150 250); do
   [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
 done
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 "${QORVI_SCREEN:-1920x1080x24}" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 wm=""
-trap 'kill $wm "$xvfb" 2>/dev/null || true' EXIT
+# The prefix's server outlives the program by a few seconds; it must be gone with this display,
+# or the next run would find it still bound to a display that no longer exists.
+trap 'WINEPREFIX="$prefix" timeout 30 wineserver -w 2>/dev/null || true; kill $wm "$xvfb" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
 export DISPLAY="$display"
 openbox >/dev/null 2>&1 &
 wm=$!
 # The prefix is made on this display, so its desktop belongs to it.
+if [ -n "${QORVI_DPI:-}" ] && [ ! -f "$prefix/system.reg" ]; then
+  "$wine_run" --prefix "$prefix" --create
+  "$wine_run" --prefix "$prefix" --timeout 60 reg add 'HKCU\Control Panel\Desktop' \
+    /v LogPixels /t REG_DWORD /d "$QORVI_DPI" /f >/dev/null
+  WINEPREFIX="$prefix" timeout 30 wineserver -w || true
+fi
 "$wine_run" --prefix "$prefix" --create
 "$wine_run" --prefix "$prefix" --timeout 240 "$@"

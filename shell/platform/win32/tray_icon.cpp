@@ -34,7 +34,8 @@ Status TrayIcon::register_class() {
 }
 
 Outcome<std::unique_ptr<TrayIcon>> TrayIcon::create(const tray::TrayDescription& description,
-                                                    const app::RgbaImage& image, Sink sink) {
+                                                    const app::RgbaImage& image, Sink sink,
+                                                    TrayHooks hooks) {
     auto menu = NativeTrayMenu::build(description.menu);
     if (!menu) {
         return menu.failure();
@@ -47,7 +48,7 @@ Outcome<std::unique_ptr<TrayIcon>> TrayIcon::create(const tray::TrayDescription&
         return registered.failure();
     }
     auto tray = std::make_unique<TrayIcon>(std::move(menu).value(), std::move(icon).value(),
-                                           std::move(sink));
+                                           std::move(sink), std::move(hooks));
     // A hidden top-level window rather than a message-only one: only top-level windows hear
     // the broadcast that the taskbar was re-created.
     HWND hwnd = CreateWindowExW(0, class_name, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
@@ -62,8 +63,11 @@ Outcome<std::unique_ptr<TrayIcon>> TrayIcon::create(const tray::TrayDescription&
     return tray;
 }
 
-TrayIcon::TrayIcon(NativeTrayMenu menu, UniqueIcon icon, Sink sink)
-    : menu_(std::move(menu)), icon_(std::move(icon)), sink_(std::move(sink)) {}
+TrayIcon::TrayIcon(NativeTrayMenu menu, UniqueIcon icon, Sink sink, TrayHooks hooks)
+    : menu_(std::move(menu)),
+      icon_(std::move(icon)),
+      sink_(std::move(sink)),
+      hooks_(std::move(hooks)) {}
 
 TrayIcon::~TrayIcon() {
     if (added_) {
@@ -71,7 +75,7 @@ TrayIcon::~TrayIcon() {
         data.cbSize = sizeof(data);
         data.hWnd = window_.get();
         data.uID = 1;
-        Shell_NotifyIconW(NIM_DELETE, &data);
+        hooks_.notify(NIM_DELETE, &data);
     }
     if (window_) {
         SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
@@ -87,7 +91,7 @@ bool TrayIcon::add() {
     data.uFlags = NIF_MESSAGE | NIF_ICON;
     data.uCallbackMessage = callback_message;
     data.hIcon = icon_.get();
-    added_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+    added_ = hooks_.notify(NIM_ADD, &data) != FALSE;
     return added_;
 }
 
@@ -113,9 +117,8 @@ void TrayIcon::open_menu() {
     GetCursorPos(&cursor);
     // Without the foreground the menu would not close when the user clicks elsewhere.
     SetForegroundWindow(window_.get());
-    const auto command = static_cast<UINT>(
-        TrackPopupMenu(menu_.handle(), TPM_BOTTOMALIGN | TPM_LEFTALIGN | TPM_RETURNCMD, cursor.x,
-                       cursor.y, 0, window_.get(), nullptr));
+    const UINT command = hooks_.track(
+        menu_.handle(), TPM_BOTTOMALIGN | TPM_LEFTALIGN | TPM_RETURNCMD, cursor, window_.get());
     PostMessageW(window_.get(), WM_NULL, 0, 0);
     if (const auto id = menu_.id_for(command)) {
         sink_(tray::ItemChosen{*id});

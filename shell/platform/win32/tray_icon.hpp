@@ -15,6 +15,19 @@
 
 namespace qorvi::win32 {
 
+// The two calls through which the icon reaches the desktop. Tests stand in for them, so the icon's
+// behaviour can be seen without a notification area or a menu that waits for the user.
+struct TrayHooks {
+    std::function<BOOL(DWORD, NOTIFYICONDATAW*)> notify = [](DWORD message, NOTIFYICONDATAW* data) {
+        return Shell_NotifyIconW(message, data);
+    };
+    // Shows the menu and returns the chosen command; 0 when it was dismissed.
+    std::function<UINT(HMENU, UINT, POINT, HWND)> track = [](HMENU menu, UINT flags, POINT at,
+                                                             HWND owner) {
+        return static_cast<UINT>(TrackPopupMenu(menu, flags, at.x, at.y, 0, owner, nullptr));
+    };
+};
+
 // The program's icon in the notification area, with the hidden window that receives its
 // notifications. It stays until the object goes.
 class TrayIcon {
@@ -22,9 +35,10 @@ public:
     using Sink = std::function<void(const tray::TrayEvent&)>;
 
     static Outcome<std::unique_ptr<TrayIcon>> create(const tray::TrayDescription& description,
-                                                     const app::RgbaImage& image, Sink sink);
+                                                     const app::RgbaImage& image, Sink sink,
+                                                     TrayHooks hooks = {});
 
-    TrayIcon(NativeTrayMenu menu, UniqueIcon icon, Sink sink);
+    TrayIcon(NativeTrayMenu menu, UniqueIcon icon, Sink sink, TrayHooks hooks);
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
     TrayIcon(TrayIcon&&) = delete;
@@ -50,6 +64,7 @@ private:
     NativeTrayMenu menu_;
     UniqueIcon icon_;
     Sink sink_;
+    TrayHooks hooks_;
     UniqueWindow window_;
     UINT taskbar_created_ = 0;
     bool added_ = false;

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 // After windows.h, which it builds on.
+#include <oaidl.h>
+#include <objidl.h>
 #include <unknwn.h>
 
 #include <cstdint>
@@ -17,6 +19,18 @@ struct EventRegistrationToken {
     std::int64_t value;
 };
 
+// COREWEBVIEW2_COLOR, in its published field order.
+struct Color {
+    BYTE a;
+    BYTE r;
+    BYTE g;
+    BYTE b;
+};
+// COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, the first value of its enumeration.
+inline constexpr int web_resource_context_all = 0;
+// COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK, after AUTO (0) and LIGHT (1).
+inline constexpr int preferred_color_scheme_dark = 2;
+
 // {2FDE08A8-1E9A-4766-8C05-95A9CEB9D1C5}
 inline constexpr IID iid_environment_options = {
     0x2fde08a8, 0x1e9a, 0x4766, {0x8c, 0x05, 0x95, 0xa9, 0xce, 0xb9, 0xd1, 0xc5}};
@@ -26,6 +40,24 @@ inline constexpr IID iid_environment_completed = {
 // {6C4819F3-C9B7-4260-8127-C9F5BDE7F68C}
 inline constexpr IID iid_controller_completed = {
     0x6c4819f3, 0xc9b7, 0x4260, {0x81, 0x27, 0xc9, 0xf5, 0xbd, 0xe7, 0xf6, 0x8c}};
+// {B99369F3-9B11-47B5-BC6F-8E7895FCEA17}
+inline constexpr IID iid_script_added = {
+    0xb99369f3, 0x9b11, 0x47b5, {0xbc, 0x6f, 0x8e, 0x78, 0x95, 0xfc, 0xea, 0x17}};
+// {AB00B74C-15F1-4646-80E8-E76341D25D71}
+inline constexpr IID iid_web_resource_requested_handler = {
+    0xab00b74c, 0x15f1, 0x4646, {0x80, 0xe8, 0xe7, 0x63, 0x41, 0xd2, 0x5d, 0x71}};
+// {57213F19-00E6-49FA-8E07-898EA01ECBD2}
+inline constexpr IID iid_web_message_received_handler = {
+    0x57213f19, 0x00e6, 0x49fa, {0x8e, 0x07, 0x89, 0x8e, 0xa0, 0x1e, 0xcb, 0xd2}};
+// {C979903E-D4CA-4228-92EB-47EE3FA96EAB}
+inline constexpr IID iid_controller2 = {
+    0xc979903e, 0xd4ca, 0x4228, {0x92, 0xeb, 0x47, 0xee, 0x3f, 0xa9, 0x6e, 0xab}};
+// {97D418D5-A426-4E49-A151-E1A10F327D9E}
+inline constexpr IID iid_controller4 = {
+    0x97d418d5, 0xa426, 0x4e49, {0xa1, 0x51, 0xe1, 0xa1, 0x0f, 0x32, 0x7d, 0x9e}};
+// {F75F09A8-667E-4983-88D6-C8773F315E84}
+inline constexpr IID iid_webview13 = {
+    0xf75f09a8, 0x667e, 0x4983, {0x88, 0xd6, 0xc8, 0x77, 0x3f, 0x31, 0x5e, 0x84}};
 
 class ICoreWebView2;
 class ICoreWebView2Controller;
@@ -56,10 +88,82 @@ public:
     virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT error, ICoreWebView2Controller* created) = 0;
 };
 
+// Implemented by the program.
+class ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT error, LPCWSTR id) = 0;
+};
+
+// Only handed from the environment to the event arguments; none of its own methods is called.
+class ICoreWebView2WebResourceResponse : public IUnknown {};
+
+class ICoreWebView2WebResourceRequest : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
+};
+
+class ICoreWebView2WebResourceRequestedEventArgs : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** response) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) = 0;
+};
+
+// Implemented by the program.
+class ICoreWebView2WebResourceRequestedEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2WebResourceRequestedEventArgs* args) = 0;
+};
+
+class ICoreWebView2WebMessageReceivedEventArgs : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) = 0;
+    virtual HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) = 0;
+};
+
+// Implemented by the program.
+class ICoreWebView2WebMessageReceivedEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2WebMessageReceivedEventArgs* args) = 0;
+};
+
 class ICoreWebView2Environment : public IUnknown {
 public:
     virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                              ICoreWebView2WebResourceResponse** response) = 0;
+};
+
+class ICoreWebView2Settings : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE get_IsScriptEnabled(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsWebMessageEnabled(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_AreDefaultScriptDialogsEnabled(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsStatusBarEnabled(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL enabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_AreDevToolsEnabled(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_AreDefaultContextMenusEnabled(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL enabled) = 0;
+};
+
+class ICoreWebView2Profile : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE get_ProfileName(LPWSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsInPrivateModeEnabled(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ProfilePath(LPWSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_DefaultDownloadFolderPath(LPWSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_DefaultDownloadFolderPath(LPCWSTR) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_PreferredColorScheme(int*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_PreferredColorScheme(int scheme) = 0;
 };
 
 class ICoreWebView2Controller : public IUnknown {
@@ -68,39 +172,60 @@ public:
     virtual HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) = 0;
-    virtual HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* factor) = 0;
-    virtual HRESULT STDMETHODCALLTYPE put_ZoomFactor(double factor) = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(IUnknown* handler,
-                                                            EventRegistrationToken* token) = 0;
-    virtual HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken token) = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT bounds, double factor) = 0;
-    virtual HRESULT STDMETHODCALLTYPE MoveFocus(int reason) = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(IUnknown* handler,
-                                                             EventRegistrationToken* token) = 0;
-    virtual HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventRegistrationToken token) = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_GotFocus(IUnknown* handler,
-                                                   EventRegistrationToken* token) = 0;
-    virtual HRESULT STDMETHODCALLTYPE remove_GotFocus(EventRegistrationToken token) = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_LostFocus(IUnknown* handler,
-                                                    EventRegistrationToken* token) = 0;
-    virtual HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken token) = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(IUnknown* handler,
-                                                                EventRegistrationToken* token) = 0;
-    virtual HRESULT STDMETHODCALLTYPE
-    remove_AcceleratorKeyPressed(EventRegistrationToken token) = 0;
-    virtual HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent) = 0;
-    virtual HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND parent) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ZoomFactor(double*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_ZoomFactor(double) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(IUnknown*, EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT, double) = 0;
+    virtual HRESULT STDMETHODCALLTYPE MoveFocus(int) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(IUnknown*,
+                                                             EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_GotFocus(IUnknown*, EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_GotFocus(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_LostFocus(IUnknown*, EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(IUnknown*,
+                                                                EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND) = 0;
     virtual HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() = 0;
     virtual HRESULT STDMETHODCALLTYPE Close() = 0;
     virtual HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) = 0;
 };
 
+class ICoreWebView2Controller2 : public ICoreWebView2Controller {
+public:
+    virtual HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(Color*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(Color colour) = 0;
+};
+
+class ICoreWebView2Controller3 : public ICoreWebView2Controller2 {
+public:
+    virtual HRESULT STDMETHODCALLTYPE get_RasterizationScale(double*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_RasterizationScale(double) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ShouldDetectMonitorScaleChanges(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_ShouldDetectMonitorScaleChanges(BOOL) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_RasterizationScaleChanged(IUnknown*,
+                                                                    EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_RasterizationScaleChanged(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_BoundsMode(int*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_BoundsMode(int) = 0;
+};
+
+class ICoreWebView2Controller4 : public ICoreWebView2Controller3 {
+public:
+    virtual HRESULT STDMETHODCALLTYPE get_AllowExternalDrop(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) = 0;
+};
+
 class ICoreWebView2 : public IUnknown {
 public:
-    virtual HRESULT STDMETHODCALLTYPE get_Settings(IUnknown** settings) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) = 0;
     virtual HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) = 0;
-    virtual HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) = 0;
+    virtual HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_NavigationStarting(IUnknown*,
                                                              EventRegistrationToken*) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken) = 0;
@@ -127,11 +252,123 @@ public:
     virtual HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(IUnknown*, EventRegistrationToken*) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken) = 0;
-    virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(LPCWSTR script,
-                                                                          IUnknown* handler) = 0;
-    virtual HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) = 0;
+    virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+        LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) = 0;
+    virtual HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR) = 0;
     // A null handler: the answer script's result is not needed.
     virtual HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, IUnknown* handler) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CapturePreview(int, IStream*, IUnknown*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Reload() = 0;
+    virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR) = 0;
+    virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
+        ICoreWebView2WebMessageReceivedEventHandler* handler, EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(LPCWSTR, LPCWSTR, IUnknown*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CanGoForward(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GoBack() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GoForward() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(LPCWSTR, IUnknown**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Stop() = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_NewWindowRequested(IUnknown*,
+                                                             EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(IUnknown*,
+                                                               EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_DocumentTitleChanged(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE AddHostObjectToScript(LPCWSTR, VARIANT*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE RemoveHostObjectFromScript(LPCWSTR) = 0;
+    virtual HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    add_ContainsFullScreenElementChanged(IUnknown*, EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+        remove_ContainsFullScreenElementChanged(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
+        ICoreWebView2WebResourceRequestedEventHandler* handler, EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, int context) = 0;
+    virtual HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(LPCWSTR, int) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(IUnknown*,
+                                                               EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventRegistrationToken) = 0;
+};
+
+// ICoreWebView2_13 with the slots of ICoreWebView2_2 to ICoreWebView2_12 it derives through.
+class ICoreWebView2_13 : public ICoreWebView2 {
+public:
+    // ICoreWebView2_2
+    virtual HRESULT STDMETHODCALLTYPE add_WebResourceResponseReceived(IUnknown*,
+                                                                      EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+        remove_WebResourceResponseReceived(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE NavigateWithWebResourceRequest(IUnknown*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_DOMContentLoaded(IUnknown*, EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_DOMContentLoaded(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CookieManager(IUnknown**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Environment(ICoreWebView2Environment**) = 0;
+    // ICoreWebView2_3
+    virtual HRESULT STDMETHODCALLTYPE TrySuspend(IUnknown*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Resume() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsSuspended(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetVirtualHostNameToFolderMapping(LPCWSTR, LPCWSTR, int) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ClearVirtualHostNameToFolderMapping(LPCWSTR) = 0;
+    // ICoreWebView2_4
+    virtual HRESULT STDMETHODCALLTYPE add_FrameCreated(IUnknown*, EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_DownloadStarting(IUnknown*, EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken) = 0;
+    // ICoreWebView2_5
+    virtual HRESULT STDMETHODCALLTYPE add_ClientCertificateRequested(IUnknown*,
+                                                                     EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_ClientCertificateRequested(EventRegistrationToken) = 0;
+    // ICoreWebView2_6
+    virtual HRESULT STDMETHODCALLTYPE OpenTaskManagerWindow() = 0;
+    // ICoreWebView2_7
+    virtual HRESULT STDMETHODCALLTYPE PrintToPdf(LPCWSTR, IUnknown*, IUnknown*) = 0;
+    // ICoreWebView2_8
+    virtual HRESULT STDMETHODCALLTYPE add_IsMutedChanged(IUnknown*, EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_IsMutedChanged(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsMuted(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_IsMuted(BOOL) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    add_IsDocumentPlayingAudioChanged(IUnknown*, EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+        remove_IsDocumentPlayingAudioChanged(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsDocumentPlayingAudio(BOOL*) = 0;
+    // ICoreWebView2_9
+    virtual HRESULT STDMETHODCALLTYPE
+    add_IsDefaultDownloadDialogOpenChanged(IUnknown*, EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+        remove_IsDefaultDownloadDialogOpenChanged(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsDefaultDownloadDialogOpen(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE OpenDefaultDownloadDialog() = 0;
+    virtual HRESULT STDMETHODCALLTYPE CloseDefaultDownloadDialog() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_DefaultDownloadDialogCornerAlignment(int*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogCornerAlignment(int) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_DefaultDownloadDialogMargin(POINT*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogMargin(POINT) = 0;
+    // ICoreWebView2_10
+    virtual HRESULT STDMETHODCALLTYPE add_BasicAuthenticationRequested(IUnknown*,
+                                                                       EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+        remove_BasicAuthenticationRequested(EventRegistrationToken) = 0;
+    // ICoreWebView2_11
+    virtual HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethodForSession(LPCWSTR, LPCWSTR,
+                                                                           LPCWSTR, IUnknown*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_ContextMenuRequested(IUnknown*,
+                                                               EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_ContextMenuRequested(EventRegistrationToken) = 0;
+    // ICoreWebView2_12
+    virtual HRESULT STDMETHODCALLTYPE add_StatusBarTextChanged(IUnknown*,
+                                                               EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_StatusBarTextChanged(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_StatusBarText(LPWSTR*) = 0;
+    // ICoreWebView2_13
+    virtual HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile** profile) = 0;
 };
 
 // The runtime library's own entry, which the published loader calls: (check for a running

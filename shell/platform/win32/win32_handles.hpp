@@ -1,6 +1,8 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <objbase.h>
 
 #include <memory>
 #include <type_traits>
@@ -28,12 +30,18 @@ struct KeyRelease {
     void operator()(HKEY key) const { RegCloseKey(key); }
 };
 
+// Texts the system allocates with CoTaskMemAlloc and hands over.
+struct TaskMemoryRelease {
+    void operator()(wchar_t* text) const { CoTaskMemFree(text); }
+};
+
 using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconRelease>;
 using UniqueMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuRelease>;
 using UniqueWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowRelease>;
 using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiRelease>;
 using UniqueModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleRelease>;
 using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyRelease>;
+using TaskText = std::unique_ptr<wchar_t, TaskMemoryRelease>;
 
 // A counted reference to a COM object: adopts what it is given, releases what it holds.
 template <class T>

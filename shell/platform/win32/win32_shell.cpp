@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "bridge/page_script.hpp"
 #include "platform/win32/icon_image.hpp"
 #include "platform/win32/wide_text.hpp"
 
@@ -42,7 +43,10 @@ Status start_process() {
 Win32Shell::Win32Shell(runtime::ShellBuilder builder, runtime::StartupContext context)
     : builder_(std::move(builder)),
       context_(std::move(context)),
-      ui_thread_(std::this_thread::get_id()) {}
+      ui_thread_(std::this_thread::get_id()),
+      token_(bridge::new_message_token()),
+      bridge_(context_.settings.page_access, context_.open_pattern, app_origin),
+      store_(context_.assets, app_origin) {}
 
 Win32Shell::~Win32Shell() {
     windows_.clear();
@@ -85,16 +89,18 @@ Status Win32Shell::start() {
     return Done{};
 }
 
-Status Win32Shell::create_tray() {
+Status Win32Shell::create_tray(TrayHooks hooks) {
     if (!builder_.tray) {
         return Done{};
     }
-    auto made =
-        TrayIcon::create(*builder_.tray, context_.tray_icon, [this](const tray::TrayEvent& event) {
+    auto made = TrayIcon::create(
+        *builder_.tray, context_.tray_icon,
+        [this](const tray::TrayEvent& event) {
             for (const auto& handler : builder_.tray_handlers) {
                 handler(*this, event);
             }
-        });
+        },
+        std::move(hooks));
     if (!made) {
         return made.failure();
     }
@@ -178,6 +184,18 @@ void Win32Shell::on_window_destroyed(const std::string& label) {
         // The last window is gone; nothing declines the exit, the tray included.
         PostQuitMessage(0);
     }
+}
+
+void Win32Shell::on_page_text(const std::shared_ptr<Win32Window>& window, std::string_view text) {
+    const auto body = bridge::strip_token(text, token_);
+    if (!body) {
+        return;  // not from a top-level document of ours: a frame, or a forged text
+    }
+    if (*body == window::left_mouse_down_text || *body == window::mouse_move_text) {
+        static_cast<void>(window->on_mouse_text(*body));
+        return;
+    }
+    bridge_.handle_message(*this, window, *body);
 }
 
 LRESULT CALLBACK Win32Shell::task_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -7,12 +7,17 @@
 #include <string>
 #include <thread>
 
+#include "bridge/page_bridge.hpp"
 #include "platform/win32/tray_icon.hpp"
 #include "platform/win32/win32_handles.hpp"
 #include "platform/win32/win32_window.hpp"
 #include "runtime/window_shell.hpp"
+#include "store/page_store.hpp"
 
 namespace qorvi::win32 {
+
+// The origin the page is served under on Windows: https on a name only this machine answers.
+inline constexpr const char* app_origin = "https://qorvi.localhost";
 
 // Process-wide start: per-monitor DPI awareness and a single-threaded COM apartment on the
 // calling thread, which becomes the UI thread.
@@ -31,7 +36,7 @@ public:
 
     // The steps of the run operation, in this order.
     Status start();
-    Status create_tray();
+    Status create_tray(TrayHooks hooks = {});
     Status create_windows();
     // Runs the loop until the last window is gone; returns the exit status.
     int run_loop();
@@ -43,11 +48,16 @@ public:
     [[noreturn]] void exit_process(int status) override;
 
     void on_window_destroyed(const std::string& label);
+    // A text the window's top-level document posted: the edge-resize texts go to the window, the
+    // rest to the page bridge; a text without this run's token is dropped.
+    void on_page_text(const std::shared_ptr<Win32Window>& window, std::string_view text);
 
     [[nodiscard]] std::shared_ptr<Win32Window> window(std::string_view label) const;
     [[nodiscard]] TrayIcon* tray() const { return tray_.get(); }
     [[nodiscard]] const runtime::StartupContext& context() const { return context_; }
     [[nodiscard]] bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
+    [[nodiscard]] const std::string& message_token() const { return token_; }
+    [[nodiscard]] const store::PageStore& page_store() const { return store_; }
 
 private:
     static LRESULT CALLBACK task_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -55,6 +65,9 @@ private:
     runtime::ShellBuilder builder_;
     runtime::StartupContext context_;
     std::thread::id ui_thread_;
+    std::string token_;
+    bridge::PageBridge bridge_;
+    store::PageStore store_;
     UINT task_message_ = 0;
     UniqueWindow task_window_;
     UniqueIcon window_icon_;
