@@ -10,15 +10,19 @@ packages=(
 for option in "$@"; do
   case "$option" in
     # What the tests need besides: a private display with a window manager, a D-Bus session,
-    # input, screenshots and tray hosts.
+    # input, screenshots, tray hosts, and clang with libFuzzer for the fuzz targets.
     --tests)
       packages+=(xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick
-                 python3-gi gir1.2-glib-2.0 trayer) ;;
+                 python3-gi gir1.2-glib-2.0 trayer
+                 clang-14 libclang-rt-14-dev) ;;
     # The Windows cross build: compilers, Debian's sources of the libraries it compiles, Wine
     # to run its tests, and a reader of its resources.
     --windows)
       packages+=(ninja-build dpkg-dev xz-utils g++-mingw-w64-x86-64-posix
                  binutils-mingw-w64-x86-64 python3 python3-pefile wine wine64) ;;
+    # The benchmarks: Google Benchmark, and valgrind to count instructions.
+    --bench)
+      packages+=(libbenchmark-dev valgrind) ;;
     *) echo "install-deps: unknown option $option" >&2; exit 2 ;;
   esac
 done
