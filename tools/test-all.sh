@@ -11,3 +11,6 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # The Windows program, cross-built, with its tests under Wine.
 tools/build-windows.sh
+# Then the fuzz targets for a bounded time, and everything again under the sanitizers.
+tools/fuzz.sh --bounded
+tools/sanitize.sh

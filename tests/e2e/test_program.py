@@ -72,8 +72,9 @@ class FirstShow(Session):
     def test_window_identity_placement_and_first_paint(self):
         self.start()
         d = self.desktop
-        self.assertEqual(d.find_windows("^" + h.TITLE + "$", only_visible=True), [self.win],
-                         "exactly one visible window carries the title")
+        # Waited for: the window manager may unmap the window for a moment while it settles it.
+        h.wait_until(lambda: d.find_windows("^" + h.TITLE + "$", only_visible=True) == [self.win],
+                     10, what="exactly one visible window carrying the title")
         instance, klass = d.wm_class(self.win)
         self.assertEqual(instance, h.WM_CLASS)
         self.assertEqual(klass.lower(), h.WM_CLASS)

@@ -156,7 +156,9 @@ class Program:
         """The main window: the one normal window the program makes."""
         if self._window is None:
             self._window = wait_until(
-                lambda: (self.windows_of_type("_NET_WM_WINDOW_TYPE_NORMAL") or [None])[0],
+                # Only a mapped one: a short-lived unmapped toplevel can come and go first.
+                lambda: (self.windows_of_type("_NET_WM_WINDOW_TYPE_NORMAL", only_visible=True)
+                         or [None])[0],
                 "the main window", poll=self.desktop.poll)
         return self._window
 
