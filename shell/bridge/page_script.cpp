@@ -19,7 +19,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 }  // namespace
 
 std::string page_script(std::string_view token, const std::vector<std::string>& window_labels,
-                        std::string_view current_label) {
+                        std::string_view current_label, std::string_view app_origin) {
     nlohmann::json windows = nlohmann::json::array();
     for (const auto& label : window_labels) {
         windows.push_back({{"label", label}});
@@ -29,6 +29,7 @@ std::string page_script(std::string_view token, const std::vector<std::string>& 
     std::string script(page_script_template);
     replace_all(script, "__QORVI_HANDLER__", message_handler_name);
     replace_all(script, "__QORVI_TOKEN__", token);
+    replace_all(script, "__QORVI_ORIGIN__", nlohmann::json(app_origin).dump());
     replace_all(script, "__QORVI_METADATA__",
                 metadata.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
     return script;

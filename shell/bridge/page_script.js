@@ -1,10 +1,11 @@
 // Placed in every top-level document of a window before the document's own scripts run; a web
 // view that also runs it in frames sees it return there at once. Frames get nothing: the shell
 // acts only on texts that carry this document's secret prefix, which lives in this closure and
-// never on an object page script can reach.
+// never on an object page script can reach. Nor do documents off the application origin, which
+// is where windows the page opens end up when the engine gives them this script too.
 (() => {
   'use strict';
-  if (window !== window.top) {
+  if (window !== window.top || location.protocol + '//' + location.host !== __QORVI_ORIGIN__) {
     return;
   }
   // Picked once, at document start: WebView2's channel where it exists, else WebKit's handler.

@@ -134,6 +134,32 @@ class Desktop:
                    20, what="openbox")
         self.env = env
 
+    def install_default_browser(self):
+        """Makes a recorder the desktop's handler of http and https addresses; returns a
+        function listing the addresses it has been asked to open so far."""
+        log = os.path.join(self.home, "opened.txt")
+        script = os.path.join(self.home, "browser.sh")
+        with open(script, "w") as f:
+            f.write(f'#!/bin/sh\nprintf \'%s\\n\' "$1" >> {log}\n')
+        os.chmod(script, 0o755)
+        apps = os.path.join(self.env["XDG_DATA_HOME"], "applications")
+        os.makedirs(apps, exist_ok=True)
+        with open(os.path.join(apps, "qorvi-test-browser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Test browser\nNoDisplay=true\n"
+                    f"Exec={script} %u\n"
+                    "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\n"
+                    "x-scheme-handler/http=qorvi-test-browser.desktop\n"
+                    "x-scheme-handler/https=qorvi-test-browser.desktop\n")
+
+        def opened():
+            if not os.path.exists(log):
+                return []
+            with open(log) as f:
+                return f.read().splitlines()
+        return opened
+
     # --- X queries -------------------------------------------------------------------------
 
     def xdotool(self, *args, check=True):
@@ -417,9 +443,10 @@ class _QuietServer(http.server.ThreadingHTTPServer):
 class CommunitySite:
     """Threaded loopback server standing in for the community application."""
 
-    def __init__(self, token="t1", post_texts=False):
+    def __init__(self, token="t1", post_texts=False, extra=""):
         self.token = token
         self.post_texts = post_texts
+        self.extra = extra  # more of the frame page, after its own script
         self.requests = []  # (path, {cookie name: value}) for every request
         self.reports = []   # (report dict, cookies the report request carried)
         self._lock = threading.Lock()
@@ -450,7 +477,7 @@ class CommunitySite:
                     return
                 body = (FRAME_PAGE % (*SITE_COLOUR, json.dumps(list(INJECTED_GLOBALS)),
                                       json.dumps(site.post_texts), json.dumps(HIDE_REQUEST))
-                        ).encode()
+                        + site.extra).encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
                 self.send_header("Cache-Control", "no-store")
@@ -504,6 +531,105 @@ class CommunitySite:
 
     def carried_cookie(self, cookies):
         return any(cookies.get(name) == self.token for name in COOKIES)
+
+
+POPUP_PAGE = """<!doctype html><meta charset="utf-8"><body style="background:#203040">
+<script>
+// Whatever the engine lets the popup reach, it asks the main window to hide.
+const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.qorvi;
+let posted = 0;
+for (const text of [%s, '__WEBVIEW_LEFT_MOUSE_DOWN__']) {
+  try { handler.postMessage(text); posted++; } catch (e) {}
+}
+const seen = {
+  kind: 'popup', opener: window.opener !== null, posted,
+  globals: %s.filter(k => k in window), width: innerWidth, height: innerHeight,
+};
+fetch('/report', {method: 'POST', body: JSON.stringify(seen)})
+  .then(() => { window.opener.postMessage('signed-in', '*'); return fetch('/hold'); })
+  .then(() => window.close());
+</script>
+"""
+
+
+class OtherSite:
+    """A second loopback origin: the page a sign-in popup shows, which sets a cookie, writes to
+    its opener and closes itself once release() is called, and a page to send the main window
+    to."""
+
+    COOKIE = "qorvi_popup"
+
+    def __init__(self):
+        self.reports = []
+        self._lock = threading.Lock()
+        self._release = threading.Event()
+        self._server = None
+        self._thread = None
+        self.origin = None
+
+    def __enter__(self):
+        site = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def _send(self, body, cookie=None):
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Cache-Control", "no-store")
+                if cookie:
+                    self.send_header("Set-Cookie", cookie)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_GET(self):
+                path = urllib.parse.urlsplit(self.path).path
+                if path == "/popup":
+                    page = POPUP_PAGE % (json.dumps(HIDE_REQUEST),
+                                         json.dumps(list(INJECTED_GLOBALS)))
+                    # Cookies are kept per host, not per port: the frame's site sees it too
+                    # if, and only if, popup and frame share one cookie store.
+                    self._send(page.encode(), f"{OtherSite.COOKIE}=yes; Max-Age=600; Path=/")
+                elif path == "/hold":
+                    site._release.wait(60)
+                    self._send(b"")
+                elif path == "/elsewhere":
+                    self._send(b"<!doctype html><title>elsewhere</title><p>elsewhere")
+                else:
+                    self.send_error(404)
+
+            def do_POST(self):
+                raw = self.rfile.read(int(self.headers.get("Content-Length") or 0))
+                with site._lock:
+                    try:
+                        site.reports.append(json.loads(raw))
+                    except ValueError:
+                        pass
+                self.send_response(204)
+                self.end_headers()
+
+        self._server = _QuietServer(("127.0.0.1", 0), Handler)
+        self._server.daemon_threads = True
+        self.origin = f"http://127.0.0.1:{self._server.server_address[1]}"
+        self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._release.set()
+        self._server.shutdown()
+        self._server.server_close()
+        self._thread.join(timeout=10)
+        return False
+
+    def release(self):
+        self._release.set()
+
+    def report(self, kind):
+        with self._lock:
+            return next((r for r in self.reports if r.get("kind") == kind), None)
 
 
 def artifacts_dir():

@@ -156,14 +156,40 @@ TEST_F(LiveShell, BridgeAnswersAndCleansUp) {
     EXPECT_EQ(eval("return Object.keys(window).filter((k) => /^_\\d+$/.test(k)).length;"), 0);
 }
 
-TEST_F(LiveShell, ForeignTopLevelDocumentIsRefusedEverything) {
+TEST_F(LiveShell, ForeignTopLevelDocumentGetsNoBridge) {
     const ForeignSite site;
-    webkit_web_view_load_uri(window().web_view(), site.address().c_str());
+    window().load(site.address());  // only the program itself can put it there
     ASSERT_TRUE(spin_until([&] { return title() == "elsewhere"; }));
-    const json answer = request("Window", "{cmd: 'manage', data: {cmd: {type: 'hide'}}}");
-    ASSERT_TRUE(answer.contains("error")) << answer.dump();
-    EXPECT_NE(answer["error"].get<std::string>().find("not allowed"), std::string::npos);
+    const json seen = eval(R"(
+        window.webkit.messageHandlers.qorvi.postMessage(JSON.stringify({cmd: 'vessa',
+            callback: 1, error: 2, __vessaModule: 'Window',
+            message: {cmd: 'manage', data: {cmd: {type: 'hide'}}}}));
+        return ['ipc', '__VESSA_IPC__', '__VESSA_METADATA__', '__VESSA__'].filter((k) => k in window);)");
+    EXPECT_EQ(seen, json::array());
+    spin_until([] { return false; }, 1);
     EXPECT_TRUE(window().is_visible().value());
+}
+
+TEST_F(LiveShell, PagesTheWindowOpensNeverShowTheApplication) {
+    // Opened from the page itself, a popup would share its origin: the page is refused there,
+    // and with it the script and everything the script could post.
+    const json seen = eval(R"(
+        const w = window.open('/');
+        await new Promise((resolve) => setTimeout(resolve, 3000));
+        const out = {href: w.location.href, bridge: '__VESSA_IPC__' in w};
+        w.close();
+        return out;)");
+    EXPECT_EQ(seen, json({{"href", "about:blank"}, {"bridge", false}}));
+}
+
+TEST_F(LiveShell, PageComesBackAfterAnEmptyTopLevelDocument) {
+    eval("document.title = 'before'; return 0;");
+    // Documents that arrive without a response are only seen once they are in the window.
+    webkit_web_view_evaluate_javascript(window().web_view(), "location.href = 'about:blank'", -1,
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(spin_until([&] { return title() == "Qorvi音乐社区"; }));
+    EXPECT_EQ(request("Window", "{cmd: 'manage', data: {cmd: {type: 'hide'}}}"),
+              json({{"ok", nullptr}}));
 }
 
 TEST_F(LiveShell, PageComesBackAfterTheWebProcessDies) {

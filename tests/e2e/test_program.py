@@ -33,11 +33,20 @@ class Session(unittest.TestCase):
 
     post_texts = False
 
+    def frame_extra(self):
+        """More of the framed site's page, for tests that need it to do something."""
+        return ""
+
+    def prepare_desktop(self):
+        """Anything the desktop needs before the program starts."""
+
     def start(self):
         stack = contextlib.ExitStack()
         self.addCleanup(stack.close)
         self.desktop = stack.enter_context(h.Desktop())
-        self.site = stack.enter_context(h.CommunitySite(post_texts=self.post_texts))
+        self.prepare_desktop()
+        self.site = stack.enter_context(h.CommunitySite(post_texts=self.post_texts,
+                                                        extra=self.frame_extra()))
         self.program = stack.enter_context(h.Program(self.desktop))
         self.win = self.program.wait_for_window()
         return self.program
@@ -77,7 +86,7 @@ class FirstShow(Session):
                      10, what="exactly one visible window carrying the title")
         instance, klass = d.wm_class(self.win)
         self.assertEqual(instance, h.WM_CLASS)
-        self.assertEqual(klass.lower(), h.WM_CLASS)
+        self.assertEqual(klass, h.WM_CLASS)  # what the desktop entry's StartupWMClass names
         self.assertEqual(d.frame_extents(self.win), (0, 0, 0, 0), "window manager drew a frame")
         centred = ((h.SCREEN_W - START_W) // 2, (h.SCREEN_H - START_H) // 2, START_W, START_H)
         self.wait_geometry(centred, "centred start-up size")
@@ -272,6 +281,130 @@ class StartupFailure(unittest.TestCase):
         self.assertGreater(len(stderr.strip()), len("failed to run app:"), "no description")
         self.assertNotEqual(result.returncode, 0)
 
+
+
+# A link over the whole frame, so a click anywhere in it is the user's gesture on it.
+WHOLE_FRAME_LINK = ('<a id="go" href="%s" target="%s" '
+                    'style="position:fixed;inset:0;display:block"></a>')
+
+
+class OtherOrigin(Session):
+    """The framed site with a second loopback origin to send windows to."""
+
+    def setUp(self):
+        self.other = h.OtherSite().__enter__()
+        self.addCleanup(self.other.__exit__, None, None, None)
+
+    def frame_centre(self):
+        x, y, w, hgt = self.geometry()
+        return x + w // 2, y + hgt // 2
+
+    def wait_hidden(self):
+        # Hidden, or minimised where no tray icon could bring it back: unmapped either way.
+        h.wait_until(lambda: self.desktop.map_state(self.win) == "IsUnMapped", 30,
+                     what="the main window's page to answer its hide button")
+
+
+class NewWindows(OtherOrigin):
+    """Sign-in popups: windows of their own beside the main one, sharing its session."""
+
+    def frame_extra(self):
+        link = WHOLE_FRAME_LINK % ("#", "_self")
+        return link + """<script>
+let popup = null;
+addEventListener('message', (e) => {
+  report('message', {data: e.data, origin: e.origin, fromPopup: e.source === popup})
+    .then(() => fetch('/after-popup'));
+});
+document.getElementById('go').addEventListener('click', (e) => {
+  e.preventDefault();
+  popup = window.open('%s/popup', 'signin', 'width=520,height=600');
+});
+</script>""" % self.other.origin
+
+    def open_popup(self):
+        """Clicks into the frame and returns the popup's window once it is on screen."""
+        before = set(self.desktop.find_windows("^" + h.TITLE + "$", only_visible=True))
+        self.desktop.click(*self.frame_centre())
+
+        def popup():
+            now = set(self.desktop.find_windows("^" + h.TITLE + "$", only_visible=True))
+            new = now - before - {self.win}
+            return new.pop() if len(new) == 1 else None
+        return h.wait_until(popup, 30, what="the popup window")
+
+    def wait_gone(self, wid, what):
+        h.wait_until(lambda: wid not in self.desktop.find_windows("", only_visible=True), 30,
+                     what=what)
+
+    def test_sign_in_popup_shares_the_session_writes_to_its_opener_and_closes(self):
+        self.start()
+        self.wait_page_ready()
+        popup = self.open_popup()
+        # A window of the desktop's own kind, of the size its opener asked for.
+        self.assertEqual(self.desktop.wm_class(popup)[1], h.WM_CLASS)
+        self.assertNotEqual(self.desktop.frame_extents(popup), (0, 0, 0, 0),
+                            "popup has no window-manager decorations")
+        seen = h.wait_until(lambda: self.other.report("popup"), 30, what="the popup's page")
+        self.assertEqual((seen["width"], seen["height"]), (520, 600))
+        self.assertIs(seen["opener"], True)
+        self.assertEqual(seen["globals"], [], "shell's globals injected into the popup")
+
+        message, _ = h.wait_until(lambda: self.site.report("message"), 30,
+                                  what="the popup's message to the frame")
+        self.assertEqual(message["data"], "signed-in")
+        self.assertEqual(message["origin"], self.other.origin)
+        self.assertIs(message["fromPopup"], True)
+        after = h.wait_until(lambda: [c for p, c in self.site.snapshot() if p == "/after-popup"],
+                             30, what="the frame's request after the popup")
+        self.assertEqual(after[0].get(h.OtherSite.COOKIE), "yes",
+                         "cookie set in the popup missing from the frame's requests")
+
+        # What the popup posted was not acted on.
+        self.assertEqual(self.desktop.map_state(self.win), "IsViewable")
+
+        self.other.release()  # the popup's page now calls window.close()
+        self.wait_gone(popup, "the popup to close itself")
+        self.assertTrue(self.program.running(), self.program.stderr)
+        # The main window's page still has its say.
+        self.click_at(hide_button)
+        self.wait_hidden()
+
+    def test_closing_a_popup_keeps_the_program_closing_the_main_window_ends_it(self):
+        self.start()
+        self.wait_page_ready()
+        popup = self.open_popup()
+        self.desktop.xdotool("windowactivate", "--sync", popup)
+        self.desktop.key("alt+F4")
+        self.wait_gone(popup, "the popup to close")
+        time.sleep(SETTLE)
+        self.assertTrue(self.program.running(), self.program.stderr)
+        self.assertEqual(self.desktop.map_state(self.win), "IsViewable")
+
+        self.open_popup()  # and this one stays open
+        self.click_at(close_button)
+        self.assertEqual(self.program.wait_exit(30), 0, self.program.stderr)
+
+
+class TopLevelNavigation(OtherOrigin):
+    def frame_extra(self):
+        return WHOLE_FRAME_LINK % (self.other.origin + "/elsewhere", "_top")
+
+    def prepare_desktop(self):
+        self.opened = self.desktop.install_default_browser()
+
+    def test_frame_cannot_take_the_main_window_away(self):
+        self.start()
+        opened = self.opened
+        self.wait_page_ready()
+        self.desktop.click(*self.frame_centre())
+        # The address goes to the desktop's browser instead of replacing the application.
+        h.wait_until(lambda: opened() == [self.other.origin + "/elsewhere"], 30,
+                     what="the address to reach the default browser")
+        time.sleep(SETTLE)
+        self.assertTrue(self.program.running(), self.program.stderr)
+        self.click_at(hide_button)
+        self.wait_hidden()
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "app/page_access_settings.hpp"
 #include "window/edge_hit_test.hpp"
 #include "window/geometry.hpp"
+#include "window/navigation_rule.hpp"
 
 namespace qorvi::window {
 namespace {
@@ -90,6 +92,37 @@ TEST(EdgeHitTest, CursorTable) {
     for (const auto& c : cases) {
         EXPECT_EQ(cursor_for(c.hit), c.cursor);
         EXPECT_EQ(is_edge(c.hit), c.cursor.has_value());
+    }
+}
+
+TEST(TopLevelNavigation, OnlyTheApplicationOriginLoads) {
+    const auto pattern = app::OpenPattern::compile(app::open_pattern_text);
+    ASSERT_TRUE(pattern);
+    const auto origin = parse_address("qorvi://localhost");
+    ASSERT_TRUE(origin);
+    using enum TopLevelNavigation;
+    const struct {
+        const char* address;
+        TopLevelNavigation expected;
+    } cases[] = {
+        {"qorvi://localhost/", Load},
+        {"qorvi://localhost/index.html?x=1#top", Load},
+        {"QORVI://LocalHost/", Load},
+        {"qorvi://localhost:8080/", Drop},  // another port is another origin
+        {"qorvi://other/", Drop},
+        {"https://localhost/", OpenOutside},  // same host, other scheme
+        {"https://music.example.com/login", OpenOutside},
+        {"http://127.0.0.1:47831/", OpenOutside},
+        {"mailto:ab", OpenOutside},
+        {"about:blank", Drop},
+        {"data:text/html,<p>x", Drop},
+        {"javascript:alert(1)", Drop},
+        {"file:///etc/passwd", Drop},
+        {"", Drop},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(top_level_navigation(c.address, *origin, pattern.value()), c.expected)
+            << c.address;
     }
 }
 

@@ -60,12 +60,13 @@ Status start_toolkit(const runtime::StartupContext& context) {
     g_set_prgname(context.identity.identifier.c_str());
     static std::once_flag named;  // GLib allows the name to be set once per process
     std::call_once(named, [&] { g_set_application_name(context.identity.product_name.c_str()); });
-    gdk_set_program_class(context.identity.identifier.c_str());
     if (gtk_init_check(nullptr, nullptr) == FALSE) {
         const char* display = std::getenv("DISPLAY");
         return Failure{std::string("cannot open the display") +
                        (display != nullptr ? std::string(" \"") + display + "\"" : "")};
     }
+    // After the toolkit is up, which would otherwise capitalise the name into the class.
+    gdk_set_program_class(context.identity.identifier.c_str());
     // Every document, frames included, then prefers the dark colour scheme.
     g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
     const auto icon = pixbuf_from_rgba(context.window_icon);
@@ -81,6 +82,7 @@ GtkShell::GtkShell(runtime::ShellBuilder builder, runtime::StartupContext contex
       context_(std::move(context)),
       ui_thread_(std::this_thread::get_id()),
       token_(bridge::new_message_token()),
+      popup_rules_{context_.identity.product_name, parse_address(app_origin).value_or(Address{})},
       bridge_(context_.settings.page_access, context_.open_pattern, app_origin) {}
 
 GtkShell::~GtkShell() = default;
@@ -153,9 +155,9 @@ Status GtkShell::create_windows() {
                                   : settings.page == "index.html"
                                       ? std::string(app_origin) + "/"
                                       : std::string(app_origin) + "/" + settings.page;
-        auto window =
-            GtkShellWindow::create(*this, settings, web_context_.get(),
-                                   bridge::page_script(token_, labels, settings.label), start);
+        auto window = GtkShellWindow::create(
+            *this, settings, web_context_.get(),
+            bridge::page_script(token_, labels, settings.label, app_origin), start);
         if (!window) {
             return window.failure();
         }

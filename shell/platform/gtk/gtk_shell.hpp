@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "bridge/page_bridge.hpp"
+#include "common/address.hpp"
 #include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/popup_window.hpp"
 #include "platform/gtk/scheme_handler.hpp"
 #include "platform/gtk/tray_icon.hpp"
 #include "runtime/task_pool.hpp"
@@ -57,6 +59,8 @@ public:
     void on_window_destroyed(const std::string& label);
 
     [[nodiscard]] const runtime::StartupContext& context() const { return context_; }
+    [[nodiscard]] const Address& app_origin_address() const { return popup_rules_.app_origin; }
+    [[nodiscard]] const PopupRules& popup_rules() const { return popup_rules_; }
     [[nodiscard]] const runtime::ShellBuilder& builder() const { return builder_; }
     [[nodiscard]] bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
     // Whether a tray icon is on screen now, to bring a hidden window back from.
@@ -67,6 +71,7 @@ private:
     runtime::StartupContext context_;
     std::thread::id ui_thread_;
     std::string token_;
+    PopupRules popup_rules_;
     bridge::PageBridge bridge_;
     std::unique_ptr<SchemeHandler> scheme_handler_;
     ObjectPtr<WebKitWebContext> web_context_;

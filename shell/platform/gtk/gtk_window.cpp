@@ -3,7 +3,9 @@
 #include "bridge/page_script.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/gtk_shell.hpp"
+#include "platform/gtk/popup_window.hpp"
 #include "window/geometry.hpp"
+#include "window/navigation_rule.hpp"
 
 namespace qorvi::gtk {
 namespace {
@@ -164,10 +166,14 @@ Status GtkShellWindow::build(WebKitWebContext* context, const std::string& page_
     gtk_drag_dest_unset(GTK_WIDGET(web_view_));
     g_signal_connect(web_view_, "web-process-terminated",
                      G_CALLBACK(&GtkShellWindow::on_web_process_terminated), this);
+    g_signal_connect(web_view_, "decide-policy", G_CALLBACK(&GtkShellWindow::on_decide_policy),
+                     this);
+    g_signal_connect(web_view_, "load-changed", G_CALLBACK(&GtkShellWindow::on_load_changed), this);
+    allow_popups(web_view_, shell_.popup_rules());
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
     g_signal_connect(window_, "destroy", G_CALLBACK(&GtkShellWindow::on_destroy), this);
 
-    webkit_web_view_load_uri(web_view_, start_address_.c_str());
+    load(start_address_);
     gtk_widget_realize(widget);
     if (settings_.center) {
         centre();
@@ -314,6 +320,14 @@ Status GtkShellWindow::evaluate_script(std::string script) {
     return Done{};
 }
 
+void GtkShellWindow::load(const std::string& address) {
+    if (web_view_ == nullptr) {
+        return;
+    }
+    own_load_ = address;
+    webkit_web_view_load_uri(web_view_, address.c_str());
+}
+
 void GtkShellWindow::set_resize_cursor(const std::optional<window::ResizeCursor>& cursor) {
     GdkWindow* target = gtk_widget_get_window(GTK_WIDGET(web_view_));
     if (target == nullptr) {
@@ -382,11 +396,64 @@ void GtkShellWindow::on_destroy(GtkWidget* /*widget*/, gpointer self) {
     window->shell_.on_window_destroyed(window->settings_.label);
 }
 
-void GtkShellWindow::on_web_process_terminated(WebKitWebView* view,
+// Navigations of frames and of the top-level document look alike when they are asked for; only
+// the response tells which document it is for. Refusing it there leaves the current document in
+// place, the community frame and whatever it is playing included.
+gboolean GtkShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                                          WebKitPolicyDecisionType type, gpointer self) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        return FALSE;
+    }
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (webkit_response_policy_decision_is_main_frame_main_resource(response) == FALSE) {
+        return FALSE;
+    }
+    auto* window = static_cast<GtkShellWindow*>(self);
+    const char* uri =
+        webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    const std::string address(uri != nullptr ? uri : "");
+    if (address == window->own_load_) {
+        return FALSE;
+    }
+    GtkShell& shell = window->shell_;
+    switch (window::top_level_navigation(address, shell.app_origin_address(),
+                                         shell.context().open_pattern)) {
+        case window::TopLevelNavigation::Load:
+            return FALSE;
+        case window::TopLevelNavigation::OpenOutside:
+            webkit_policy_decision_ignore(decision);
+            (void)shell.open_with_default_handler(address);
+            return TRUE;
+        case window::TopLevelNavigation::Drop:
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// Documents that come without a response (about:blank and the like) are only seen once they are
+// in the window: put the page back.
+void GtkShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    if (event != WEBKIT_LOAD_COMMITTED) {
+        return;
+    }
+    auto* window = static_cast<GtkShellWindow*>(self);
+    const char* uri = webkit_web_view_get_uri(view);
+    const std::string address(uri != nullptr ? uri : "");
+    const bool own = address == window->own_load_;
+    window->own_load_.clear();
+    const auto parsed = parse_address(address);
+    if (!own && !(parsed && same_origin(*parsed, window->shell_.app_origin_address()))) {
+        window->load(window->start_address_);
+    }
+}
+
+void GtkShellWindow::on_web_process_terminated(WebKitWebView* /*view*/,
                                                WebKitWebProcessTerminationReason /*reason*/,
                                                gpointer self) {
     // The page is the program's whole interface: bring it back rather than leave a blank window.
-    webkit_web_view_load_uri(view, static_cast<GtkShellWindow*>(self)->start_address_.c_str());
+    auto* window = static_cast<GtkShellWindow*>(self);
+    window->load(window->start_address_);
 }
 
 }  // namespace qorvi::gtk

@@ -40,6 +40,9 @@ public:
     Outcome<std::string> current_address() override;
     Status evaluate_script(std::string script) override;
 
+    // Loads an address of the program's own choosing, which the top-level rule lets through.
+    void load(const std::string& address);
+
     // The edge-resize rule for one of the page's two mouse texts.
     void on_mouse_text(std::string_view text);
 
@@ -55,6 +58,9 @@ private:
     static void on_script_message(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
                                   gpointer self);
     static void on_destroy(GtkWidget* widget, gpointer self);
+    static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self);
+    static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static void on_web_process_terminated(WebKitWebView* view,
                                           WebKitWebProcessTerminationReason reason, gpointer self);
 
@@ -63,6 +69,7 @@ private:
     GtkWindow* window_ = nullptr;
     WebKitWebView* web_view_ = nullptr;
     std::string start_address_;
+    std::string own_load_;  // the address load() asked for, until it is in the window
     bool resize_cursor_shown_ = false;
 };
 

@@ -375,7 +375,7 @@ Status prepare_view(Win32Shell& shell, wv2::ICoreWebView2Environment& environmen
         labels.push_back(each.label);
     }
     const std::wstring script =
-        to_wide(bridge::page_script(shell.message_token(), labels, window->label()));
+        to_wide(bridge::page_script(shell.message_token(), labels, window->label(), app_origin));
     bool added = false;
     HRESULT outcome = E_FAIL;
     const auto done = make_com<ScriptAdded>([&](HRESULT error, const wchar_t* /*id*/) {

@@ -1,0 +1,104 @@
+#include "platform/gtk/popup_window.hpp"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+namespace qorvi::gtk {
+namespace {
+
+// Used when the page gives no size, and the least it may ask for.
+constexpr int default_width = 960;
+constexpr int default_height = 720;
+constexpr int least_side = 200;
+
+const PopupRules& rules_of(gpointer rules) {
+    return *static_cast<const PopupRules*>(rules);
+}
+
+GtkWindow* window_of(WebKitWebView* view) {
+    return GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+}
+
+void on_title_changed(WebKitWebView* view, GParamSpec* /*spec*/, gpointer rules) {
+    const char* own = webkit_web_view_get_title(view);
+    gtk_window_set_title(window_of(view),
+                         own != nullptr && *own != '\0' ? own : rules_of(rules).title.c_str());
+}
+
+// Decided on the response, the one point where the top-level document's loads are told apart
+// from its frames'.
+gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer rules) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        return FALSE;
+    }
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (webkit_response_policy_decision_is_main_frame_main_resource(response) == FALSE) {
+        return FALSE;
+    }
+    const auto address = parse_address(
+        webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response)));
+    if (address && same_origin(*address, rules_of(rules).app_origin)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The page's size request, kept within the screen the window opens on.
+void size_from_page(WebKitWebView* view, GtkWindow* window) {
+    GdkRectangle asked{};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &asked);
+    int width = asked.width > 0 ? asked.width : default_width;
+    int height = asked.height > 0 ? asked.height : default_height;
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr) {
+        monitor = gdk_display_get_monitor(display, 0);
+    }
+    if (monitor != nullptr) {
+        GdkRectangle area{};
+        gdk_monitor_get_workarea(monitor, &area);
+        width = std::min(width, std::max(area.width, least_side));
+        height = std::min(height, std::max(area.height, least_side));
+    }
+    gtk_window_set_default_size(window, std::max(width, least_side), std::max(height, least_side));
+}
+
+void on_ready_to_show(WebKitWebView* view, gpointer /*rules*/) {
+    GtkWindow* window = window_of(view);
+    size_from_page(view, window);
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    gtk_widget_show_all(GTK_WIDGET(window));
+    gtk_window_present(window);
+}
+
+// window.close() from the popup's own script.
+void on_close(WebKitWebView* view, gpointer /*rules*/) {
+    gtk_widget_destroy(GTK_WIDGET(window_of(view)));
+}
+
+GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction* /*action*/, gpointer rules) {
+    auto* view =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings",
+                                     webkit_web_view_get_settings(opener), nullptr));
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), rules_of(rules).title.c_str());
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));  // the window owns the view
+    g_signal_connect(view, "decide-policy", G_CALLBACK(&on_decide_policy), rules);
+    g_signal_connect(view, "ready-to-show", G_CALLBACK(&on_ready_to_show), rules);
+    g_signal_connect(view, "close", G_CALLBACK(&on_close), rules);
+    g_signal_connect(view, "notify::title", G_CALLBACK(&on_title_changed), rules);
+    allow_popups(view, rules_of(rules));
+    return GTK_WIDGET(view);
+}
+
+}  // namespace
+
+void allow_popups(WebKitWebView* view, const PopupRules& rules) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): GLib's user data is not const
+    g_signal_connect(view, "create", G_CALLBACK(&on_create), const_cast<PopupRules*>(&rules));
+}
+
+}  // namespace qorvi::gtk
