@@ -17,7 +17,8 @@ esac
 tools/setup/install-deps.sh --package
 out="$PWD/build-pkg/packages"
 linux=build-pkg/linux
-rm -rf "$out"
+# Packages of an earlier version would otherwise be taken along.
+rm -rf "$out" "$linux/packages" build-win/packages
 mkdir -p "$out"
 
 # The Linux program as users get it: the real community address, no tests, and the hardening
@@ -31,18 +32,16 @@ cpack --config "$linux/CPackConfig.cmake"
 cp "$linux"/packages/*.deb "$out/"
 
 # The Windows program: build-windows.sh reuses build-win when it is there (CI has just built and
-# tested it), so this costs little then.
+# tested it), so this costs little then. The zip and the installer are made from one install.
 tools/build-windows.sh --no-tests
-cmake --build build-win --target installer
-cpack --config build-win/CPackConfig.cmake
+cmake --build build-win --target windows_packages
 cp build-win/packages/*.zip build-win/packages/*-setup.exe "$out/"
 
 echo "Packages:"
 ls -1 "$out"/* | sed 's/^/  /'
 
+# Wine and the PE reader the tests use came with the Windows build's dependencies.
 if $run_tests; then
-  tools/setup/install-deps.sh --windows
   QORVI_PACKAGES="$out" QORVI_WORK_DIR="$PWD/build-pkg/test" \
-    QORVI_BUILD_EXE="$PWD/build-win/shell/qorvi.exe" \
     /usr/bin/python3 -m unittest -v tests/packaging/test_packages.py
 fi
