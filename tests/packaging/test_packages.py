@@ -65,7 +65,8 @@ def png_size(path):
 def desktop_entry(path):
     with open(path, encoding="utf-8") as f:
         lines = f.read().splitlines()
-    assert lines[0] == "[Desktop Entry]", lines[0]
+    if lines[0] != "[Desktop Entry]":
+        raise AssertionError(f"{path} starts with {lines[0]!r}, not its group")
     return dict(line.split("=", 1) for line in lines[1:] if "=" in line)
 
 
