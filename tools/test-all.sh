@@ -14,3 +14,5 @@ tools/build-windows.sh
 # Then the fuzz targets for a bounded time, and everything again under the sanitizers.
 tools/fuzz.sh --bounded
 tools/sanitize.sh
+# Last, the packages users install (reusing the Windows build above), checked with the real tools.
+tools/package.sh --test

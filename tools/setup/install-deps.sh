@@ -20,6 +20,10 @@ for option in "$@"; do
     --windows)
       packages+=(ninja-build dpkg-dev xz-utils g++-mingw-w64-x86-64-posix
                  binutils-mingw-w64-x86-64 python3 python3-pefile wine wine64) ;;
+    # Packaging: the Debian package with its dependency scan and checker, the validators of the
+    # desktop entry and the software metadata, the Windows installer compiler, the portable zip.
+    --package)
+      packages+=(dpkg-dev fakeroot file lintian desktop-file-utils appstream nsis zip unzip) ;;
     # The benchmarks: Google Benchmark, and valgrind to count instructions.
     --bench)
       packages+=(libbenchmark-dev valgrind) ;;
