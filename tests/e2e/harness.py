@@ -96,7 +96,9 @@ class Desktop:
         return False
 
     def _start(self):
-        root = self._stack.enter_context(tempfile.TemporaryDirectory(prefix="qorvi-e2e-"))
+        # The web engine's helpers may still be writing their caches while the folder goes.
+        root = self._stack.enter_context(
+            tempfile.TemporaryDirectory(prefix="qorvi-e2e-", ignore_cleanup_errors=True))
         env = private_home(root)
         self.home = env["HOME"]
 

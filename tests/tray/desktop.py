@@ -57,7 +57,9 @@ class Desktop:
         self._stack.close()
 
     def _start(self):
-        root = self._stack.enter_context(tempfile.TemporaryDirectory(prefix="qorvi-tray-"))
+        # The web engine's helpers may still be writing their caches while the folder goes.
+        root = self._stack.enter_context(
+            tempfile.TemporaryDirectory(prefix="qorvi-tray-", ignore_cleanup_errors=True))
         env = dict(os.environ)
         for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"),
                           ("XDG_CACHE_HOME", "cache"), ("XDG_CONFIG_HOME", "config")):
@@ -67,7 +69,7 @@ class Desktop:
         # The server picks a free display itself, so parallel runs cannot collide.
         rfd, wfd = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1600x1000x24",
-                                 "-nolisten", "tcp"], pass_fds=(wfd,),
+                                 "-nolisten", "tcp", "-noreset"], pass_fds=(wfd,),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(wfd)
         self._stack.callback(stop, xvfb)

@@ -9,17 +9,13 @@ set -euo pipefail
 wine_run="$1"
 prefix="$2"
 shift 2
-for n in $(seq 150 250); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 "${QORVI_SCREEN:-1920x1080x24}" -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+. "$(dirname "$0")/../support/xvfb.sh"
 wm=""
+xvfb=""
 # The prefix's server outlives the program by a few seconds; it must be gone with this display,
 # or the next run would find it still bound to a display that no longer exists.
-trap 'WINEPREFIX="$prefix" timeout 30 wineserver -w 2>/dev/null || true; kill $wm "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
-export DISPLAY="$display"
+trap 'WINEPREFIX="$prefix" timeout 30 wineserver -w 2>/dev/null || true; kill $wm $xvfb 2>/dev/null || true' EXIT
+start_xvfb "${QORVI_SCREEN:-1920x1080x24}"
 openbox >/dev/null 2>&1 &
 wm=$!
 # The prefix is made on this display, so its desktop belongs to it.
