@@ -4,6 +4,7 @@
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/gtk_shell.hpp"
 #include "platform/gtk/popup_window.hpp"
+#include "platform/gtk/top_level_response.hpp"
 #include "window/geometry.hpp"
 #include "window/navigation_rule.hpp"
 
@@ -396,22 +397,16 @@ void GtkShellWindow::on_destroy(GtkWidget* /*widget*/, gpointer self) {
     window->shell_.on_window_destroyed(window->settings_.label);
 }
 
-// Navigations of frames and of the top-level document look alike when they are asked for; only
-// the response tells which document it is for. Refusing it there leaves the current document in
-// place, the community frame and whatever it is playing included.
+// Only the application origin is shown here; the community frame and whatever it is playing
+// stay when something tries to take the window elsewhere.
 gboolean GtkShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
                                           WebKitPolicyDecisionType type, gpointer self) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        return FALSE;
-    }
-    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (webkit_response_policy_decision_is_main_frame_main_resource(response) == FALSE) {
+    const auto response = top_level_response(decision, type);
+    if (!response) {
         return FALSE;
     }
     auto* window = static_cast<GtkShellWindow*>(self);
-    const char* uri =
-        webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-    const std::string address(uri != nullptr ? uri : "");
+    const std::string& address = *response;
     if (address == window->own_load_) {
         return FALSE;
     }

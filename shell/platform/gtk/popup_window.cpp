@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/gtk/top_level_response.hpp"
+
 namespace qorvi::gtk {
 namespace {
 
@@ -26,19 +28,13 @@ void on_title_changed(WebKitWebView* view, GParamSpec* /*spec*/, gpointer rules)
                          own != nullptr && *own != '\0' ? own : rules_of(rules).title.c_str());
 }
 
-// Decided on the response, the one point where the top-level document's loads are told apart
-// from its frames'.
 gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer rules) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    const auto response = top_level_response(decision, type);
+    if (!response) {
         return FALSE;
     }
-    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (webkit_response_policy_decision_is_main_frame_main_resource(response) == FALSE) {
-        return FALSE;
-    }
-    const auto address = parse_address(
-        webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response)));
+    const auto address = parse_address(*response);
     if (address && same_origin(*address, rules_of(rules).app_origin)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
