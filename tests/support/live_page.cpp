@@ -1,9 +1,6 @@
 #include "live_page.hpp"
 
-#include <optional>
-#include <sstream>
-
-#include "startup.hpp"
+#include "compiled_start.hpp"
 
 namespace qorvi::gtk::testing {
 namespace {
@@ -21,21 +18,17 @@ void use_temporary_profile() {
 
 LivePage::LivePage() {
     use_temporary_profile();
-    std::optional<runtime::ShellBuilder> builder;
-    std::optional<runtime::StartupContext> context;
-    std::ostringstream ignored;
-    start(
-        [&](runtime::ShellBuilder b, runtime::StartupContext c) {
-            builder.emplace(std::move(b));
-            context.emplace(std::move(c));
-            return Failure{"captured"};
-        },
-        ignored);
-    if (auto ready = start_toolkit(*context); !ready) {
+    auto caught = test_support::compiled_start();
+    if (!caught) {
+        failure_ = "start-up stopped before its run operation";
+        return;
+    }
+    auto& [builder, context] = *caught;
+    if (auto ready = start_toolkit(context); !ready) {
         failure_ = ready.failure().description;
         return;
     }
-    shell_ = std::make_unique<GtkShell>(std::move(*builder), std::move(*context));
+    shell_ = std::make_unique<GtkShell>(std::move(builder), std::move(context));
     for (auto step :
          {&GtkShell::create_web_context, &GtkShell::create_tray, &GtkShell::create_windows}) {
         if (auto done = (shell_.get()->*step)(); !done) {

@@ -5,12 +5,10 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <optional>
-#include <sstream>
 #include <string_view>
 
+#include "compiled_start.hpp"
 #include "platform/win32/win32_shell.hpp"
-#include "startup.hpp"
 
 namespace {
 
@@ -21,14 +19,7 @@ constexpr int loop_ended = 3;
 
 int main(int argc, char** argv) {
     using namespace qorvi;
-    std::optional<std::pair<runtime::ShellBuilder, runtime::StartupContext>> caught;
-    std::ostringstream err;
-    start(
-        [&](runtime::ShellBuilder builder, runtime::StartupContext context) {
-            caught.emplace(std::move(builder), std::move(context));
-            return Failure{"caught"};
-        },
-        err);
+    auto caught = test_support::compiled_start();
     if (!caught || !win32::start_process()) {
         return set_up_failed;
     }

@@ -6,11 +6,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <thread>
 #include <tuple>
 #include <vector>
 
+#include "compiled_start.hpp"
 #include "platform/win32/icon_image.hpp"
 #include "platform/win32/native_codes.hpp"
 #include "platform/win32/tray_icon.hpp"
@@ -18,7 +18,6 @@
 #include "platform/win32/web_view.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "platform/win32/win32_shell.hpp"
-#include "startup.hpp"
 #include "window/geometry.hpp"
 
 namespace qorvi::win32 {
@@ -27,17 +26,8 @@ namespace {
 using window::HitResult;
 using window::ResizeCursor;
 
-// The builder and context that start-up hands to the run operation, caught on their way there.
 std::pair<runtime::ShellBuilder, runtime::StartupContext> compiled_start() {
-    std::optional<std::pair<runtime::ShellBuilder, runtime::StartupContext>> caught;
-    std::ostringstream err;
-    start(
-        [&](runtime::ShellBuilder builder, runtime::StartupContext context) {
-            caught.emplace(std::move(builder), std::move(context));
-            return Failure{"caught"};
-        },
-        err);
-    return std::move(*caught);
+    return std::move(*test_support::compiled_start());
 }
 
 TEST(HitCodes, EveryResultStartsTheMatchingResize) {

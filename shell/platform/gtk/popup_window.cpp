@@ -22,7 +22,7 @@ GtkWindow* window_of(WebKitWebView* view) {
     return GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view)));
 }
 
-void on_title_changed(WebKitWebView* view, GParamSpec* /*spec*/, gpointer rules) {
+void on_title_changed(WebKitWebView* view, GParamSpec* /*property*/, gpointer rules) {
     const char* own = webkit_web_view_get_title(view);
     gtk_window_set_title(window_of(view),
                          own != nullptr && *own != '\0' ? own : rules_of(rules).title.c_str());

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <sstream>
+#include <utility>
+
+#include "startup.hpp"
+
+namespace qorvi::test_support {
+
+using CompiledStart = std::pair<runtime::ShellBuilder, runtime::StartupContext>;
+
+// The builder and context that start-up hands to the run operation, caught on their way there,
+// so a test can drive a platform layer with the program's own settings. Nothing when start-up
+// stops before it.
+inline std::optional<CompiledStart> compiled_start() {
+    std::optional<CompiledStart> caught;
+    std::ostringstream ignored;
+    start(
+        [&](runtime::ShellBuilder builder, runtime::StartupContext context) {
+            caught.emplace(std::move(builder), std::move(context));
+            return Failure{"caught"};
+        },
+        ignored);
+    return caught;
+}
+
+}  // namespace qorvi::test_support
