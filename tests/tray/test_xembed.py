@@ -3,7 +3,7 @@ dbus-run-session: the bus has no item watcher, so the program must fall back to 
 
 import unittest
 
-from desktop import Desktop, wait_until
+from desktop import Desktop, stop, wait_until
 
 
 def inside(inner, outer):
@@ -17,16 +17,33 @@ class IconInAnXTray(unittest.TestCase):
         self.desktop = Desktop()
         self.addCleanup(self.desktop.close)
         d = self.desktop
-        # Mid-screen, so the menu has room on every side and is never flipped or slid; a dock
-        # stays above the window.
-        d.spawn(["trayer", "--edge", "top", "--distance", "400", "--distancefrom", "top",
-                 "--align", "center", "--widthtype", "request", "--height", "32",
-                 "--SetPartialStrut", "false"])
-        self.panel = wait_until(lambda: d.windows("--onlyvisible", "--class", "trayer"),
-                                "the tray panel")[0]
+        self.panel = self.start_panel()
         self.program = d.start_program()
         self.program.wait_state("shown")
         self.icon = wait_until(self.embedded_icon, "the icon in the tray")
+
+    def start_panel(self):
+        d = self.desktop
+
+        def panel():
+            if trayer.poll() is not None:
+                raise AssertionError(f"trayer ended with status {trayer.returncode}")
+            return d.windows("--onlyvisible", "--class", "trayer")
+        # The panel is the test's own stand-in for a desktop's tray, and on a machine busy with
+        # other tests' web engines it has once failed to map at all; a second one is started then.
+        for attempt in (1, 2):
+            # Mid-screen, so the menu has room on every side and is never flipped or slid; a
+            # dock stays above the window.
+            trayer = d.spawn(["trayer", "--edge", "top", "--distance", "400", "--distancefrom",
+                              "top", "--align", "center", "--widthtype", "request",
+                              "--height", "32", "--SetPartialStrut", "false"])
+            try:
+                return wait_until(panel, "the tray panel", timeout=45)[0]
+            except AssertionError:
+                if attempt == 2:
+                    raise
+                stop(trayer)
+        raise AssertionError("unreachable")
 
     def embedded_icon(self):
         d = self.desktop
