@@ -132,8 +132,7 @@ PageBridge::PageBridge(app::PageAccessSettings access, app::OpenPattern open_pat
 }
 
 bool PageBridge::is_local(std::string_view top_level_address) const {
-    const auto address = parse_address(top_level_address);
-    return address && same_origin(*address, origin_);
+    return on_origin(top_level_address, origin_);
 }
 
 void PageBridge::handle_message(AppHandle& app, const std::shared_ptr<WindowHandle>& source,

@@ -119,4 +119,9 @@ bool same_origin(const Address& a, const Address& b) {
     return a.scheme == b.scheme && a.host == b.host && a.effective_port() == b.effective_port();
 }
 
+bool on_origin(std::string_view text, const Address& origin) {
+    const auto parsed = parse_address(text);
+    return parsed && same_origin(*parsed, origin);
+}
+
 }  // namespace qorvi

@@ -27,4 +27,7 @@ std::optional<Address> parse_address(std::string_view text);
 // Scheme, host and port equal, the default port standing for itself.
 bool same_origin(const Address& a, const Address& b);
 
+// Whether `text` is an address that parses and lies on `origin`.
+bool on_origin(std::string_view text, const Address& origin);
+
 }  // namespace qorvi

@@ -4,7 +4,7 @@ namespace qorvi::window {
 
 TopLevelNavigation top_level_navigation(std::string_view address, const Address& app_origin,
                                         const app::OpenPattern& open_pattern) {
-    if (const auto parsed = parse_address(address); parsed && same_origin(*parsed, app_origin)) {
+    if (on_origin(address, app_origin)) {
         return TopLevelNavigation::Load;
     }
     return open_pattern.matches(address) ? TopLevelNavigation::OpenOutside

@@ -437,8 +437,7 @@ void GtkShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,
     const std::string address(uri != nullptr ? uri : "");
     const bool own = address == window->own_load_;
     window->own_load_.clear();
-    const auto parsed = parse_address(address);
-    if (!own && !(parsed && same_origin(*parsed, window->shell_.app_origin_address()))) {
+    if (!own && !on_origin(address, window->shell_.app_origin_address())) {
         window->load(window->start_address_);
     }
 }

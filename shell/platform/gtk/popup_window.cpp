@@ -34,8 +34,7 @@ gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decisio
     if (!response) {
         return FALSE;
     }
-    const auto address = parse_address(*response);
-    if (address && same_origin(*address, rules_of(rules).app_origin)) {
+    if (on_origin(*response, rules_of(rules).app_origin)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -53,13 +52,13 @@ void size_from_page(WebKitWebView* view, GtkWindow* window) {
     if (monitor == nullptr) {
         monitor = gdk_display_get_monitor(display, 0);
     }
+    GdkRectangle area{0, 0, width, height};  // no monitor: as asked
     if (monitor != nullptr) {
-        GdkRectangle area{};
         gdk_monitor_get_workarea(monitor, &area);
-        width = std::min(width, std::max(area.width, least_side));
-        height = std::min(height, std::max(area.height, least_side));
     }
-    gtk_window_set_default_size(window, std::max(width, least_side), std::max(height, least_side));
+    gtk_window_set_default_size(window,
+                                std::clamp(width, least_side, std::max(area.width, least_side)),
+                                std::clamp(height, least_side, std::max(area.height, least_side)));
 }
 
 void on_ready_to_show(WebKitWebView* view, gpointer /*rules*/) {

@@ -454,8 +454,7 @@ Status create_view(Win32Shell& shell, wv2::ICoreWebView2Environment& environment
 
 bool is_app_document(std::string_view address) {
     static const auto origin = parse_address(app_origin);
-    const auto parsed = parse_address(address);
-    return origin && parsed && same_origin(*parsed, *origin);
+    return origin && on_origin(address, *origin);
 }
 
 std::wstring header_lines(const store::PageResponse& response) {
