@@ -60,8 +60,18 @@ $create_only && exit 0
 out="$(mktemp)"
 err="$(mktemp)"
 trap 'rm -f "$out" "$err"' EXIT
-status=0
-timeout --kill-after=10 "$limit" wine "$@" >"$out" 2>"$err" || status=$?
+run_once() {
+  status=0
+  started=$SECONDS
+  timeout --kill-after=10 "$limit" wine "$@" >"$out" 2>"$err" || status=$?
+}
+run_once "$@"
+# Now and then, with many programs starting at once, Wine gives up on one before it runs a line
+# of it: a failure within moments and not a byte written. That one gets a second start.
+if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && [ $((SECONDS - started)) -lt 5 ]    && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+  echo "wine-run.sh: $1 ended with status $status before writing anything; starting it again" >&2
+  run_once "$@"
+fi
 cat "$out"
 cat "$err" >&2
 exit "$status"
