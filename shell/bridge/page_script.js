@@ -52,8 +52,8 @@
   // A drag area's own press moves the window; its second press toggles maximise.
   document.addEventListener('mousedown', (event) => {
     const target = event.target;
-    if (!(target instanceof Element) || !target.hasAttribute('data-vessa-drag-region') ||
-        event.buttons !== 1) {
+    if (!event.isTrusted || !(target instanceof Element) ||
+        !target.hasAttribute('data-vessa-drag-region') || event.buttons !== 1) {
       return;
     }
     event.preventDefault();
@@ -74,9 +74,13 @@
 
   // Edge resizing of the frameless window: the shell decides from the cursor where it is.
   window.addEventListener('mousedown', (event) => {
-    if (event.buttons === 1) {
+    if (event.isTrusted && event.buttons === 1) {
       send('__WEBVIEW_LEFT_MOUSE_DOWN__');
     }
   });
-  window.addEventListener('mousemove', () => send('__WEBVIEW_MOUSE_MOVE__'));
+  window.addEventListener('mousemove', (event) => {
+    if (event.isTrusted) {
+      send('__WEBVIEW_MOUSE_MOVE__');
+    }
+  });
 })();

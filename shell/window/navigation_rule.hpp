@@ -19,4 +19,10 @@ enum class TopLevelNavigation {
 TopLevelNavigation top_level_navigation(std::string_view address, const Address& app_origin,
                                         const app::OpenPattern& open_pattern);
 
+// Whether a frame, or any document of a popup, may show the response from `address`. Nothing of
+// the application's scheme may: such a document would share the page's origin and reach the
+// bridge through `top`, and the icon-font path under that scheme serves fonts, never documents.
+// Only the main window's own top-level document is of that scheme.
+bool may_show_in_frame_or_popup(std::string_view address, const Address& app_origin);
+
 }  // namespace qorvi::window

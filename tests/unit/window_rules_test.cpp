@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/page_access_settings.hpp"
 #include "window/edge_hit_test.hpp"
 #include "window/geometry.hpp"
+#include "window/gesture_ledger.hpp"
 #include "window/navigation_rule.hpp"
 
 namespace qorvi::window {
@@ -124,6 +129,101 @@ TEST(TopLevelNavigation, OnlyTheApplicationOriginLoads) {
         EXPECT_EQ(top_level_navigation(c.address, *origin, pattern.value()), c.expected)
             << c.address;
     }
+}
+
+TEST(FrameNavigation, NothingOfTheApplicationSchemeOutsideTheMainDocument) {
+    const auto origin = parse_address("qorvi://localhost");
+    ASSERT_TRUE(origin);
+    const struct {
+        const char* address;
+        bool shown;
+    } cases[] = {
+        {"qorvi://localhost/", false},
+        {"qorvi://localhost/kelo.svg", false},
+        {"QoRvI://localhost/", false},
+        {"qorvi://iconfont.example.com/t/c/font.woff2", false},  // the icon-font path
+        {"qorvi:localhost", false},
+        {"qorvi://", false},
+        {"http://127.0.0.1:47831/?appver=1.0.1", true},
+        {"https://music.example.com/", true},
+        {"https://qorvi.localhost/", true},  // another scheme, whatever the name
+        {"about:blank", true},
+        {"about:srcdoc", true},
+        {"data:text/html,x", true},
+        {"", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(may_show_in_frame_or_popup(c.address, *origin), c.shown) << c.address;
+    }
+}
+
+// Each row: the events in order, and what spend() answered for each "spend" step.
+TEST(GestureLedger, OneAddressPerGestureAndOnlyFromAGesture) {
+    enum class Step { Input, AskGesture, AskScripted, Spend };
+    using enum Step;
+    const struct {
+        const char* name;
+        std::vector<std::pair<Step, const char*>> steps;
+        std::vector<bool> spent;
+    } cases[] = {
+        {"a click on a link", {{Input, ""}, {AskGesture, "a"}, {Spend, "a"}}, {true}},
+        {"no click at all", {{AskGesture, "a"}, {Spend, "a"}}, {false}},
+        {"script long after a click", {{Input, ""}, {AskScripted, "a"}, {Spend, "a"}}, {false}},
+        {"a second address after one click",
+         {{Input, ""}, {AskGesture, "a"}, {Spend, "a"}, {AskGesture, "b"}, {Spend, "b"}},
+         {true, false}},
+        {"two asked under one click before either answers",
+         {{Input, ""}, {AskGesture, "a"}, {AskGesture, "b"}, {Spend, "a"}, {Spend, "b"}},
+         {true, false}},
+        {"the same address twice after one click",
+         {{Input, ""}, {AskGesture, "a"}, {Spend, "a"}, {AskGesture, "a"}, {Spend, "a"}},
+         {true, false}},
+        {"two clicks, two addresses",
+         {{Input, ""}, {AskGesture, "a"}, {Spend, "a"}, {Input, ""}, {AskGesture, "b"},
+          {Spend, "b"}},
+         {true, true}},
+        {"an answer never asked about", {{Input, ""}, {Spend, "a"}}, {false}},
+        {"a scripted ask replaces the gesture's",
+         {{Input, ""}, {AskGesture, "a"}, {AskScripted, "a"}, {Spend, "a"}},
+         {false}},
+        {"a frame's own navigation does not spend the click",
+         {{Input, ""}, {AskGesture, "frame"}, {AskGesture, "a"}, {Spend, "a"}},
+         {true}},
+        {"a spent ask cannot be spent again",
+         {{Input, ""}, {AskGesture, "a"}, {Spend, "a"}, {Input, ""}, {Spend, "a"}},
+         {true, false}},
+    };
+    for (const auto& c : cases) {
+        GestureLedger ledger;
+        std::vector<bool> spent;
+        for (const auto& [step, address] : c.steps) {
+            switch (step) {
+                case Input:
+                    ledger.user_input();
+                    break;
+                case AskGesture:
+                case AskScripted:
+                    ledger.navigation_asked(address, step == AskGesture);
+                    break;
+                case Spend:
+                    spent.push_back(ledger.spend(address));
+                    break;
+            }
+        }
+        EXPECT_EQ(spent, c.spent) << c.name;
+    }
+}
+
+TEST(GestureLedger, ForgetsTheOldestOfManyAsks) {
+    GestureLedger ledger;
+    ledger.user_input();
+    ledger.navigation_asked("first", true);
+    for (int i = 0; i < 100; ++i) {
+        ledger.navigation_asked("frame-" + std::to_string(i), false);
+    }
+    EXPECT_FALSE(ledger.spend("first"));
+    ledger.navigation_asked("late", true);
+    EXPECT_TRUE(ledger.spend("late"));
 }
 
 }  // namespace

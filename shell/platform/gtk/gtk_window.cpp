@@ -4,7 +4,7 @@
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/gtk_shell.hpp"
 #include "platform/gtk/popup_window.hpp"
-#include "platform/gtk/top_level_response.hpp"
+#include "platform/gtk/navigation_response.hpp"
 #include "window/geometry.hpp"
 #include "window/navigation_rule.hpp"
 
@@ -170,6 +170,9 @@ Status GtkShellWindow::build(WebKitWebContext* context, const std::string& page_
     g_signal_connect(web_view_, "decide-policy", G_CALLBACK(&GtkShellWindow::on_decide_policy),
                      this);
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(&GtkShellWindow::on_load_changed), this);
+    for (const char* input : {"button-press-event", "key-press-event", "touch-event"}) {
+        g_signal_connect(web_view_, input, G_CALLBACK(&GtkShellWindow::on_user_input), this);
+    }
     allow_popups(web_view_, shell_.popup_rules());
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
     g_signal_connect(window_, "destroy", G_CALLBACK(&GtkShellWindow::on_destroy), this);
@@ -398,32 +401,57 @@ void GtkShellWindow::on_destroy(GtkWidget* /*widget*/, gpointer self) {
 }
 
 // Only the application origin is shown here; the community frame and whatever it is playing
-// stay when something tries to take the window elsewhere.
+// stay when something tries to take the window elsewhere. A frame never shows anything of the
+// application's scheme, whatever the engine's own rules let through.
 gboolean GtkShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
                                           WebKitPolicyDecisionType type, gpointer self) {
-    const auto response = top_level_response(decision, type);
+    auto* window = static_cast<GtkShellWindow*>(self);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        window->gestures_.navigation_asked(uri != nullptr ? uri : "",
+                                           webkit_navigation_action_is_user_gesture(action) != FALSE);
+        return FALSE;
+    }
+    const auto response = navigation_response(decision, type);
     if (!response) {
         return FALSE;
     }
-    auto* window = static_cast<GtkShellWindow*>(self);
-    const std::string& address = *response;
+    GtkShell& shell = window->shell_;
+    const std::string& address = response->address;
+    if (!response->top_level) {
+        if (window::may_show_in_frame_or_popup(address, shell.app_origin_address())) {
+            return FALSE;
+        }
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
     if (address == window->own_load_) {
         return FALSE;
     }
-    GtkShell& shell = window->shell_;
     switch (window::top_level_navigation(address, shell.app_origin_address(),
                                          shell.context().open_pattern)) {
         case window::TopLevelNavigation::Load:
             return FALSE;
         case window::TopLevelNavigation::OpenOutside:
             webkit_policy_decision_ignore(decision);
-            (void)shell.open_with_default_handler(address);
+            // Only what the user's own gesture asked for, once per gesture.
+            if (window->gestures_.spend(address)) {
+                (void)shell.open_with_default_handler(address);
+            }
             return TRUE;
         case window::TopLevelNavigation::Drop:
             webkit_policy_decision_ignore(decision);
             return TRUE;
     }
     return FALSE;
+}
+
+// A real press, key or touch on the view: where a user's gesture starts.
+gboolean GtkShellWindow::on_user_input(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
+    static_cast<GtkShellWindow*>(self)->gestures_.user_input();
+    return FALSE;  // the page still gets it
 }
 
 // Documents that come without a response (about:blank and the like) are only seen once they are

@@ -9,6 +9,7 @@
 #include "app/window_settings.hpp"
 #include "runtime/window_handle.hpp"
 #include "window/edge_hit_test.hpp"
+#include "window/gesture_ledger.hpp"
 
 namespace qorvi::gtk {
 
@@ -60,6 +61,7 @@ private:
     static void on_destroy(GtkWidget* widget, gpointer self);
     static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
+    static gboolean on_user_input(GtkWidget* widget, GdkEvent* event, gpointer self);
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static void on_web_process_terminated(WebKitWebView* view,
                                           WebKitWebProcessTerminationReason reason, gpointer self);
@@ -71,6 +73,7 @@ private:
     std::string start_address_;
     std::string own_load_;  // the address load() asked for, until it is in the window
     bool resize_cursor_shown_ = false;
+    window::GestureLedger gestures_;  // which top-level navigations the user asked for
 };
 
 }  // namespace qorvi::gtk

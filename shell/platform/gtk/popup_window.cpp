@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/gtk/top_level_response.hpp"
+#include "platform/gtk/navigation_response.hpp"
+#include "window/navigation_rule.hpp"
 
 namespace qorvi::gtk {
 namespace {
@@ -30,11 +31,12 @@ void on_title_changed(WebKitWebView* view, GParamSpec* /*property*/, gpointer ru
 
 gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer rules) {
-    const auto response = top_level_response(decision, type);
+    const auto response = navigation_response(decision, type);
     if (!response) {
         return FALSE;
     }
-    if (on_origin(*response, rules_of(rules).app_origin)) {
+    // The popup's own document and its frames alike.
+    if (!window::may_show_in_frame_or_popup(response->address, rules_of(rules).app_origin)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }

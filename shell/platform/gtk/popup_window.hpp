@@ -17,7 +17,8 @@ struct PopupRules {
 // as sign-in flows need. Each request gets a plain decorated window whose web view is related to
 // its opener's: same profile, cookies and session, and a working opener link. The engine gives a
 // related view its opener's page script and message handler; the script stays inert off the
-// application origin, which a popup is never allowed to show, and the shell drops the texts it
+// application origin, which a popup never shows (nor anything of the application's scheme, in
+// its own document or its frames), and the shell drops the texts it
 // can post without the script's secret. A popup never keeps the program alive. `rules` must
 // outlive every view.
 void allow_popups(WebKitWebView* view, const PopupRules& rules);

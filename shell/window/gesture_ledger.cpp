@@ -1,0 +1,35 @@
+#include "window/gesture_ledger.hpp"
+
+#include <algorithm>
+
+namespace qorvi::window {
+
+void GestureLedger::user_input() {
+    ++input_;
+}
+
+void GestureLedger::navigation_asked(std::string_view address, bool user_gesture) {
+    std::erase_if(asked_, [&](const auto& entry) { return entry.first == address; });
+    const std::uint64_t gesture = user_gesture && input_ > spent_ ? input_ : 0;
+    asked_.emplace_back(std::string(address), gesture);
+    if (asked_.size() > remembered) {
+        asked_.pop_front();
+    }
+}
+
+bool GestureLedger::spend(std::string_view address) {
+    const auto it = std::find_if(asked_.begin(), asked_.end(),
+                                 [&](const auto& entry) { return entry.first == address; });
+    if (it == asked_.end()) {
+        return false;
+    }
+    const std::uint64_t gesture = it->second;
+    asked_.erase(it);
+    if (gesture == 0 || gesture <= spent_) {
+        return false;
+    }
+    spent_ = gesture;
+    return true;
+}
+
+}  // namespace qorvi::window
