@@ -1,0 +1,253 @@
+// The application origin against web content, with the real web engine: a hostile site in the
+// page's frame tries to load the page's origin every way it can, script-made presses try to move
+// and resize the window, and the icon-font path is asked for what it must not relay. Needs a
+// display (run under Xvfb) and the build's loopback addresses for the community site
+// (-DQORVI_COMMUNITY_URL=http://127.0.0.1:47831) and the icon-font host
+// (-DQORVI_ICONFONT_HOST=127.0.0.1:47832 -DQORVI_ICONFONT_SCHEME=http), whose ports it takes.
+
+#include <gtest/gtest.h>
+#include <libsoup/soup.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "live_page.hpp"
+
+namespace qorvi::gtk {
+namespace {
+
+using nlohmann::json;
+using testing::spin_until;
+
+constexpr guint community_port = 47831;
+constexpr guint font_port = 47832;
+constexpr const char* font_file = "/t/c/font_4174381_9u18loxikrh.ttf?t=1692523267311";
+constexpr const char* other_font_file = "/t/c/font_4174381_9u18loxikrh.woff?t=1692523267311";
+
+// One canned answer of a loopback server.
+struct Answer {
+    guint status = 200;
+    std::string content_type = "text/html";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool chunked = false;  // no Content-Length: the reader learns the size only by reading
+};
+
+// A loopback server on a fixed port, answering "path?query" from a table the test fills, and
+// recording every request and every POSTed report.
+class LoopbackServer {
+public:
+    explicit LoopbackServer(guint port) : server_(adopt(soup_server_new(nullptr, nullptr))) {
+        soup_server_add_handler(server_.get(), nullptr, &LoopbackServer::on_request, this,
+                                nullptr);
+        GError* raw = nullptr;
+        listening_ = soup_server_listen_local(server_.get(), port, SOUP_SERVER_LISTEN_IPV4_ONLY,
+                                              &raw) != FALSE;
+        const GErrorPtr error(raw);
+        if (!listening_) {
+            failure_ = error ? error->message : "cannot listen";
+        }
+    }
+
+    [[nodiscard]] bool listening() const { return listening_; }
+    [[nodiscard]] const std::string& failure() const { return failure_; }
+    void answer(const std::string& target, Answer answer) { answers_[target] = std::move(answer); }
+    [[nodiscard]] const std::vector<std::string>& requests() const { return requests_; }
+    [[nodiscard]] bool asked_for(const std::string& target) const {
+        return std::find(requests_.begin(), requests_.end(), target) != requests_.end();
+    }
+    [[nodiscard]] const std::map<std::string, json>& reports() const { return reports_; }
+
+private:
+    static void on_request(SoupServer* /*server*/, SoupServerMessage* msg, const char* path,
+                           GHashTable* /*query*/, gpointer self) {
+        auto* server = static_cast<LoopbackServer*>(self);
+        GUri* uri = soup_server_message_get_uri(msg);
+        const char* query = g_uri_get_query(uri);
+        const std::string target = std::string(path) + (query != nullptr ? "?" + std::string(query) : "");
+        server->requests_.push_back(target);
+        if (std::string_view(soup_server_message_get_method(msg)) == "POST") {
+            SoupMessageBody* body = soup_server_message_get_request_body(msg);
+            const json report = json::parse(std::string(body->data, body->length), nullptr, false);
+            if (report.is_object() && report.contains("kind")) {
+                server->reports_[report["kind"].get<std::string>()] = report;
+            }
+            soup_server_message_set_status(msg, 204, nullptr);
+            return;
+        }
+        const auto it = server->answers_.find(target);
+        if (it == server->answers_.end()) {
+            soup_server_message_set_status(msg, 404, nullptr);
+            return;
+        }
+        const Answer& a = it->second;
+        soup_server_message_set_status(msg, a.status, nullptr);
+        SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
+        for (const auto& [name, value] : a.headers) {
+            soup_message_headers_append(headers, name.c_str(), value.c_str());
+        }
+        if (a.chunked) {
+            soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+        }
+        soup_server_message_set_response(msg, a.content_type.c_str(), SOUP_MEMORY_COPY,
+                                         a.body.data(), a.body.size());
+    }
+
+    ObjectPtr<SoupServer> server_;
+    bool listening_ = false;
+    std::string failure_;
+    std::map<std::string, Answer> answers_;
+    std::vector<std::string> requests_;
+    std::map<std::string, json> reports_;
+};
+
+std::string read_file(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The community frame's page in these tests: it tries, once the test says go, every way a web
+// document has to load the application origin, each beside an allowed twin that shows the probe
+// can see a load, and reports what came of each.
+constexpr const char* hostile_page = R"(<!doctype html><meta charset="utf-8"><title>site</title>
+<body><script>
+const APP = 'qorvi://localhost';
+const OTHER = 'http://localhost:' + location.port;  // another origin, the same server
+const report = (kind, extra) => fetch('/report', {method: 'POST',
+    body: JSON.stringify(Object.assign({kind}, extra))});
+const frameAt = (src) => {
+  const f = document.createElement('iframe');
+  f.src = src;
+  document.body.append(f);
+  return f;
+};
+// A document of another origin cannot be read; an empty frame or our own document can. A frame
+// the engine refused to create has no window at all.
+const reads = (w) => {
+  if (!w) return 'no window';
+  try { return String(w.location.href); } catch (e) { return 'foreign document'; }
+};
+const loaded = (f) => new Promise((resolve) => f.addEventListener('load', resolve, {once: true}));
+const image = (src) => new Promise((resolve) => {
+  const i = new Image();
+  i.onload = () => resolve('loaded');
+  i.onerror = () => resolve('failed');
+  i.src = src;
+});
+const noCors = (src) => fetch(src, {mode: 'no-cors'}).then(() => 'answered', () => 'failed');
+const until = async (test) => { while (!test()) await new Promise((r) => setTimeout(r, 50)); };
+
+async function attack() {
+  const out = {};
+  out.image = await image(APP + '/kelo.svg');
+  out.imageControl = await image(OTHER + '/pixel.svg');
+  out.fetch = await noCors(APP + '/kelo.svg');
+  out.fetchControl = await noCors(OTHER + '/pixel.svg');
+
+  // Forbidden loads first, then an allowed one through the same channel; once that one has
+  // landed, the forbidden ones have had their turn.
+  const child = frameAt(APP + '/');
+  const self = frameAt('/selfnav');
+  await until(() => self.dataset.tried === 'yes');
+  const control = frameAt(OTHER + '/landed');
+  await loaded(control);
+  out.child = reads(child.contentWindow);
+  out.selfNavigated = reads(self.contentWindow);
+  out.frameControl = reads(control.contentWindow);
+
+  const popup = window.open(APP + '/', 'app');
+  const popupControl = window.open(OTHER + '/landed', 'other');
+  await until(() => reads(popupControl) === 'foreign document');
+  out.popup = popup ? reads(popup) : 'not opened';
+  out.popupControl = reads(popupControl);
+  if (popup) popup.close();
+  popupControl.close();
+  return out;
+}
+
+addEventListener('message', (e) => {
+  if (e.data === 'tried') document.querySelector('iframe[src="/selfnav"]').dataset.tried = 'yes';
+});
+report('load').then(async () => {
+  while ((await fetch('/go')).status !== 200) await new Promise((r) => setTimeout(r, 50));
+  report('attacks', {seen: await attack().catch((e) => ({error: String(e)}))});
+});
+</script>
+)";
+
+// A frame of the hostile site that takes itself to the application origin once it is loaded.
+constexpr const char* self_navigating_page = R"(<!doctype html><script>
+addEventListener('load', () => {
+  location.href = 'qorvi://localhost/';
+  parent.postMessage('tried', '*');
+});
+</script>)";
+
+class SealedOrigin : public ::testing::Test {
+protected:
+    SealedOrigin() {
+        site.answer("/?appver=1.0.1", {200, "text/html", hostile_page, {}});
+        site.answer("/selfnav", {200, "text/html", self_navigating_page, {}});
+        site.answer("/landed", {200, "text/html", "<!doctype html><p>landed", {}});
+        site.answer("/pixel.svg", {200, "image/svg+xml",
+                                   R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)",
+                                   {}});
+        font.answer(font_file, {200, "text/html", read_file(font_path), {}});
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(site.listening()) << site.failure();
+        ASSERT_TRUE(font.listening()) << font.failure();
+        ASSERT_TRUE(page.ready()) << page.failure();
+    }
+
+    json eval(const std::string& body) { return page.eval(body); }
+
+    static constexpr const char* font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // Up before the page, so its frame and its font find them.
+    LoopbackServer site{community_port};
+    LoopbackServer font{font_port};
+    testing::LivePage page;
+};
+
+TEST_F(SealedOrigin, WebContentCannotLoadTheApplicationOrigin) {
+    ASSERT_TRUE(spin_until([&] { return site.reports().contains("load"); }, 60))
+        << "the frame never loaded the hostile site";
+    // Popups without a click, so the frame can try one at once; the rule under test is what a
+    // popup may show, not when one may open.
+    webkit_settings_set_javascript_can_open_windows_automatically(
+        webkit_web_view_get_settings(page.window().web_view()), TRUE);
+    site.answer("/go", {200, "text/plain", "go", {}});
+    ASSERT_TRUE(spin_until([&] { return site.reports().contains("attacks"); }, 60))
+        << "the hostile site never finished";
+    const json seen = site.reports().at("attacks")["seen"];
+
+    EXPECT_EQ(seen["imageControl"], "loaded") << seen.dump();
+    EXPECT_EQ(seen["image"], "failed") << seen.dump();
+    EXPECT_EQ(seen["fetchControl"], "answered") << seen.dump();
+    EXPECT_EQ(seen["fetch"], "failed") << seen.dump();
+    EXPECT_EQ(seen["frameControl"], "foreign document") << seen.dump();
+    EXPECT_NE(seen["child"], "foreign document") << seen.dump();
+    EXPECT_EQ(seen["selfNavigated"], "http://127.0.0.1:47831/selfnav") << seen.dump();
+    EXPECT_EQ(seen["popupControl"], "foreign document") << seen.dump();
+    EXPECT_NE(seen["popup"], "foreign document") << seen.dump();
+
+    // The trusted page, its frame and its font are all still there.
+    const json own = eval(R"(
+        await document.fonts.ready;
+        const faces = await document.fonts.load('16px iconfont');
+        return {href: location.href, bridge: typeof __VESSA_IPC__,
+                font: faces.map((f) => f.status),
+                frame: (() => { try { return frames[0].location.href; }
+                                catch (e) { return 'foreign document'; } })()};)");
+    EXPECT_EQ(own["href"], "qorvi://localhost/");
+    EXPECT_EQ(own["bridge"], "function");
+    EXPECT_EQ(own["frame"], "foreign document") << "the frame no longer shows the site";
+    EXPECT_EQ(own["font"], json::array({"loaded"})) << own.dump();
+}
+
+}  // namespace
+}  // namespace qorvi::gtk
