@@ -25,7 +25,9 @@ using testing::spin_until;
 constexpr guint community_port = 47831;
 constexpr guint font_port = 47832;
 constexpr const char* font_file = "/t/c/font_4174381_9u18loxikrh.ttf?t=1692523267311";
-constexpr const char* other_font_file = "/t/c/font_4174381_9u18loxikrh.woff?t=1692523267311";
+constexpr const char* woff_file = "/t/c/font_4174381_9u18loxikrh.woff?t=1692523267311";
+constexpr const char* woff2_file = "/t/c/font_4174381_9u18loxikrh.woff2?t=1692523267311";
+constexpr std::size_t size_cap = std::size_t{1} << 20;
 
 // One canned answer of a loopback server.
 struct Answer {
@@ -94,6 +96,9 @@ private:
         }
         soup_server_message_set_response(msg, a.content_type.c_str(), SOUP_MEMORY_COPY,
                                          a.body.data(), a.body.size());
+        if (a.chunked) {
+            soup_message_body_complete(soup_server_message_get_response_body(msg));
+        }
     }
 
     ObjectPtr<SoupServer> server_;
@@ -247,6 +252,82 @@ TEST_F(SealedOrigin, WebContentCannotLoadTheApplicationOrigin) {
     EXPECT_EQ(own["bridge"], "function");
     EXPECT_EQ(own["frame"], "foreign document") << "the frame no longer shows the site";
     EXPECT_EQ(own["font"], json::array({"loaded"})) << own.dump();
+}
+
+// What the page gets for one address on the icon-font host.
+json fetch_from_font_host(testing::LivePage& page, const std::string& target) {
+    return page.eval(R"(
+        try {
+          const r = await fetch('//127.0.0.1:47832' + )" + json(target).dump() + R"(, {cache: 'no-store'});
+          const body = await r.arrayBuffer();
+          return {status: r.status, type: r.headers.get('content-type'), size: body.byteLength};
+        } catch (e) {
+          return {failed: String(e)};
+        })");
+}
+
+TEST_F(SealedOrigin, IconFontPathRelaysOnlyTheStyleSheetsFontFiles) {
+    const std::string font_bytes = read_file(font_path);
+    ASSERT_GT(font_bytes.size(), 1000U);
+    const std::string oversized(size_cap + 1, 'x');
+    const struct {
+        const char* name;
+        std::string target;  // asked for by the page
+        Answer upstream;     // what the stand-in answers there
+        json expected;       // status, type and size, or nothing when the fetch must fail
+    } cases[] = {
+        {"a font file the style sheet names, typed by the shell", font_file,
+         {200, "text/html", font_bytes, {}},
+         {{"status", 200}, {"type", "font/ttf"}, {"size", font_bytes.size()}}},
+        {"a file the style sheet does not name", "/t/c/index.html", {200, "text/html", "<p>x", {}},
+         nullptr},
+        {"a named file with another query", "/t/c/font_4174381_9u18loxikrh.ttf?t=2",
+         {200, "font/ttf", font_bytes, {}}, nullptr},
+        {"a redirect, even to a font", woff_file,
+         {302, "text/plain", "", {{"Location", "/redirected.woff2"}}}, nullptr},
+        {"the host's own failure", woff_file, {404, "text/plain", "gone", {}}, nullptr},
+        {"a body of the largest size", woff2_file,
+         {200, "font/woff2", std::string(size_cap, 'x'), {}, true},
+         {{"status", 200}, {"type", "font/woff2"}, {"size", size_cap}}},
+        {"a body one byte too large, its size announced", woff2_file,
+         {200, "font/woff2", oversized, {}}, nullptr},
+        {"a body one byte too large, its size unannounced", woff2_file,
+         {200, "font/woff2", oversized, {}, true}, nullptr},
+    };
+    font.answer("/redirected.woff2", {200, "font/woff2", font_bytes, {}});
+    for (const auto& c : cases) {
+        font.answer(c.target, c.upstream);
+        const json seen = fetch_from_font_host(page, c.target);
+        if (c.expected.is_null()) {
+            EXPECT_TRUE(seen.contains("failed")) << c.name << ": " << seen.dump();
+        } else {
+            EXPECT_EQ(seen, c.expected) << c.name;
+        }
+    }
+    // The last row was answered, so every request before it has been decided by now.
+    EXPECT_FALSE(font.asked_for("/t/c/index.html")) << "a refused path reached the host";
+    EXPECT_FALSE(font.asked_for("/t/c/font_4174381_9u18loxikrh.ttf?t=2"));
+    EXPECT_FALSE(font.asked_for("/redirected.woff2")) << "a redirect was followed";
+    EXPECT_TRUE(font.asked_for(woff_file));
+}
+
+TEST_F(SealedOrigin, IconFontAnswerNeverRunsAsScript) {
+    // Whatever the host sends, the shell's font type and nosniff keep it from running.
+    font.answer(font_file, {200, "text/javascript", "window.ranFromFontHost = true;", {}});
+    const json seen = eval(R"(
+        const load = (src) => new Promise((resolve) => {
+          const s = document.createElement('script');
+          s.onload = () => resolve('ran');
+          s.onerror = () => resolve('refused');
+          s.src = src;
+          document.head.append(s);
+        });
+        const control = await load('data:text/javascript,window.controlRan=true');
+        return {control, controlRan: window.controlRan === true,
+                font: await load('//127.0.0.1:47832' + )" +
+                           json(font_file).dump() + R"(), ran: window.ranFromFontHost === true};)");
+    EXPECT_EQ(seen, json({{"control", "ran"}, {"controlRan", true}, {"font", "refused"}, {"ran", false}}));
+    EXPECT_TRUE(font.asked_for(font_file));
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ void on_font_chunk(GObject* source, GAsyncResult* result, gpointer data) {
         const GBytesPtr body(g_bytes_new(fetch->received.data(), fetch->received.size()));
         finish_with_body(fetch->request.get(), body.get(), fetch->content_type,
                          {{"Access-Control-Allow-Origin", fetch->allow_origin},
+                          {"Content-Type", fetch->content_type},
                           {"X-Content-Type-Options", "nosniff"}});
         return;
     }
