@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <string>
@@ -328,6 +330,113 @@ TEST_F(SealedOrigin, IconFontAnswerNeverRunsAsScript) {
                            json(font_file).dump() + R"(), ran: window.ranFromFontHost === true};)");
     EXPECT_EQ(seen, json({{"control", "ran"}, {"controlRan", true}, {"font", "refused"}, {"ran", false}}));
     EXPECT_TRUE(font.asked_for(font_file));
+}
+
+// Every text the page posts to the shell, as the shell's handler receives it.
+class PostedTexts {
+public:
+    explicit PostedTexts(WebKitWebView* view)
+        : manager_(webkit_web_view_get_user_content_manager(view)),
+          id_(g_signal_connect(manager_, "script-message-received::qorvi",
+                               G_CALLBACK(&PostedTexts::on_message), this)) {}
+    ~PostedTexts() { g_signal_handler_disconnect(manager_, id_); }
+    PostedTexts(const PostedTexts&) = delete;
+    PostedTexts& operator=(const PostedTexts&) = delete;
+    PostedTexts(PostedTexts&&) = delete;
+    PostedTexts& operator=(PostedTexts&&) = delete;
+
+    // Waits for a text containing `part`; returns every text up to and including it.
+    std::vector<std::string> until(std::string_view part) {
+        std::vector<std::string> seen;
+        spin_until([&] {
+            return std::any_of(texts_.begin(), texts_.end(),
+                               [&](const std::string& t) { return t.find(part) != t.npos; });
+        });
+        seen.swap(texts_);
+        return seen;
+    }
+
+private:
+    static void on_message(WebKitUserContentManager* /*manager*/, WebKitJavascriptResult* result,
+                           gpointer self) {
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        const GCharPtr text(jsc_value_to_string(value));
+        static_cast<PostedTexts*>(self)->texts_.emplace_back(text.get());
+    }
+
+    WebKitUserContentManager* manager_;
+    gulong id_;
+    std::vector<std::string> texts_;
+};
+
+bool contains_any(const std::vector<std::string>& texts, std::initializer_list<std::string_view> parts) {
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+        return std::any_of(parts.begin(), parts.end(),
+                           [&](std::string_view p) { return t.find(p) != t.npos; });
+    });
+}
+
+// The real pointer, through the X server, as a person's hand would move it.
+void xdotool(const std::vector<std::string>& args) {
+    std::vector<const char*> argv{"xdotool"};
+    for (const auto& a : args) {
+        argv.push_back(a.c_str());
+    }
+    argv.push_back(nullptr);
+    gint status = 0;
+    GError* raw = nullptr;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): GLib takes a non-const argv
+    const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv.data()), nullptr,
+                                      G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
+                                      &status, &raw);
+    const GErrorPtr error(raw);
+    ASSERT_TRUE(ran != FALSE && g_spawn_check_wait_status(status, nullptr) != FALSE)
+        << "xdotool failed" << (error ? std::string(": ") + error->message : "");
+}
+
+TEST_F(SealedOrigin, ScriptMadePressesNeitherMoveNorResizeTheWindow) {
+    WebKitWebView* view = page.window().web_view();
+    PostedTexts posted(view);
+    // Real pointer moves would post texts of their own: keep the pointer off the window.
+    xdotool({"mousemove", "--sync", "0", "0"});
+    const json prevented = eval(R"(
+        const area = document.querySelector('[data-vessa-drag-region]');
+        const press = (target, detail) => !target.dispatchEvent(new MouseEvent('mousedown',
+            {bubbles: true, cancelable: true, buttons: 1, detail}));
+        const out = {
+          dragPress: press(area, 1),
+          dragDoublePress: press(area, 2),
+          edgePress: press(document.body, 1),
+          move: !window.dispatchEvent(new MouseEvent('mousemove', {bubbles: true})),
+        };
+        ipc.postMessage('synthetic-done');
+        return out;)");
+    EXPECT_EQ(prevented, json({{"dragPress", false},
+                               {"dragDoublePress", false},
+                               {"edgePress", false},
+                               {"move", false}}))
+        << "the drag-area script took a script-made press";
+    const auto synthetic = posted.until("synthetic-done");
+    EXPECT_FALSE(contains_any(synthetic, {"startDragging", "__toggleMaximize",
+                                          "__WEBVIEW_LEFT_MOUSE_DOWN__", "__WEBVIEW_MOUSE_MOVE__"}))
+        << synthetic.size() << " texts, the first: " << synthetic.front();
+    EXPECT_FALSE(page.window().is_maximized().value());
+
+    // The user's own presses still count: on a drag area, and at the window's edge.
+    const json area = eval(R"(
+        const r = document.querySelector('[data-vessa-drag-region]').getBoundingClientRect();
+        return {x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2),
+                h: innerHeight};)");
+    gint left = 0;
+    gint top = 0;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(view)), &left, &top);
+    xdotool({"mousemove", "--sync", std::to_string(left + area["x"].get<int>()),
+             std::to_string(top + area["y"].get<int>()), "click", "1"});
+    EXPECT_TRUE(contains_any(posted.until("startDragging"), {"startDragging"}));
+    xdotool({"mousemove", "--sync", std::to_string(left + 1),
+             std::to_string(top + area["h"].get<int>() / 2), "mousedown", "1", "mouseup", "1"});
+    EXPECT_TRUE(contains_any(posted.until("__WEBVIEW_LEFT_MOUSE_DOWN__"),
+                             {"__WEBVIEW_LEFT_MOUSE_DOWN__"}));
 }
 
 }  // namespace
