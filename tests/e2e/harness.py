@@ -634,6 +634,64 @@ class OtherSite:
             return next((r for r in self.reports if r.get("kind") == kind), None)
 
 
+class NavigationTargets:
+    """A loopback origin for a hostile frame to send the main window to: every path answers a
+    small page and is recorded once answered; /go answers 204 until release() and 200 after,
+    to any origin, for a page that waits for the test's word."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._paths = []
+        self._release = threading.Event()
+        self._server = None
+        self._thread = None
+        self.origin = None
+
+    def __enter__(self):
+        targets = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                path = urllib.parse.urlsplit(self.path).path
+                go = path == "/go"
+                self.send_response(200 if not go or targets._release.is_set() else 204)
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.send_header("Cache-Control", "no-store")
+                body = b"" if go else b"<!doctype html><title>elsewhere</title><p>elsewhere"
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+                self.wfile.flush()
+                if not go:
+                    with targets._lock:
+                        targets._paths.append(path)
+
+        self._server = _QuietServer(("127.0.0.1", 0), Handler)
+        self._server.daemon_threads = True
+        self.origin = f"http://127.0.0.1:{self._server.server_address[1]}"
+        self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._server.shutdown()
+        self._server.server_close()
+        self._thread.join(timeout=10)
+        return False
+
+    def release(self):
+        self._release.set()
+
+    def answered(self):
+        """Paths answered so far, in order."""
+        with self._lock:
+            return list(self._paths)
+
+
 def artifacts_dir():
     path = os.environ.get("QORVI_E2E_ARTIFACTS") or os.path.join(tempfile.gettempdir(),
                                                                  "qorvi-e2e-artifacts")

@@ -406,5 +406,54 @@ class TopLevelNavigation(OtherOrigin):
         self.click_at(hide_button)
         self.wait_hidden()
 
+class OneAddressPerClick(Session):
+    """Top-level navigations the frame asks for reach the desktop's browser only as the user's
+    click on a link, once per click."""
+
+    def setUp(self):
+        self.targets = h.NavigationTargets().__enter__()
+        self.addCleanup(self.targets.__exit__, None, None, None)
+
+    def frame_extra(self):
+        t = self.targets.origin
+        return (WHOLE_FRAME_LINK % (t + "/first", "_top")) + """<script>
+let clicks = 0;
+document.getElementById('go').addEventListener('click', () => {
+  if (++clicks > 1) return;
+  // A second address a moment after the same click.
+  setTimeout(() => { top.location.href = '%(t)s/second'; }, 300);
+  // And one long after it, once the test says so. A top-level navigation under way stops the
+  // frame's loads, so a failed look is tried again.
+  const go = () => fetch('%(t)s/go').then((r) => r.status, () => 0);
+  (async () => {
+    while ((await go()) !== 200) await new Promise((r) => setTimeout(r, 100));
+    top.location.href = '%(t)s/late';
+  })();
+});
+</script>""" % {"t": t}
+
+    def prepare_desktop(self):
+        self.opened = self.desktop.install_default_browser()
+
+    def test_scripted_navigations_reach_no_browser_a_click_on_a_link_does(self):
+        self.start()
+        self.wait_page_ready()
+        first = self.targets.origin + "/first"
+        centre = (lambda x, y, w, hgt: (x + w // 2, y + hgt // 2))
+        self.click_at(centre)
+        h.wait_until(lambda: self.opened() == [first], 30, what="the clicked link in the browser")
+        h.wait_until(lambda: "/second" in self.targets.answered(), 30,
+                     what="the frame's second address after the click")
+        self.targets.release()
+        h.wait_until(lambda: "/late" in self.targets.answered(), 30,
+                     what="the frame's address long after the click")
+        # The same link clicked again goes through the same channel; once it is there, the
+        # scripted ones have had their turn.
+        self.click_at(centre)
+        h.wait_until(lambda: len(self.opened()) >= 2, 30, what="the second click's address")
+        self.assertEqual(self.opened(), [first, first])
+        self.assertTrue(self.program.running(), self.program.stderr)
+
+
 if __name__ == "__main__":
     unittest.main()
