@@ -4,8 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/setup/install-deps.sh --tests
-# The end-to-end tests stand in for the community site on loopback.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORVI_COMMUNITY_URL=http://127.0.0.1:47831
+# The end-to-end tests stand in for the community site and the icon-font host on loopback, so no
+# test reaches the internet.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORVI_COMMUNITY_URL=http://127.0.0.1:47831 \
+  -DQORVI_ICONFONT_HOST=127.0.0.1:47832 -DQORVI_ICONFONT_SCHEME=http
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 

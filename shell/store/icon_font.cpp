@@ -8,9 +8,8 @@ namespace qorvi::store {
 namespace {
 
 bool is_loopback(std::string_view host) {
-    const bool ipv4_literal = std::all_of(host.begin(), host.end(), [](char c) {
-        return c == '.' || (c >= '0' && c <= '9');
-    });
+    const bool ipv4_literal = std::all_of(
+        host.begin(), host.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
     return host == "localhost" || host == "::1" || (ipv4_literal && host.starts_with("127."));
 }
 
@@ -63,9 +62,10 @@ Outcome<IconFontSource> IconFontSource::parse(std::string_view scheme, std::stri
                        "\" is not a host name with an optional port"};
     }
     if (scheme != "https" && !(scheme == "http" && is_loopback(address->host))) {
-        return Failure{"the icon font is fetched over https; plain http only from a loopback host, "
-                       "not \"" +
-                       std::string(scheme) + "://" + std::string(host) + "\""};
+        return Failure{
+            "the icon font is fetched over https; plain http only from a loopback host, "
+            "not \"" +
+            std::string(scheme) + "://" + std::string(host) + "\""};
     }
     return IconFontSource{std::string(scheme), std::string(host)};
 }

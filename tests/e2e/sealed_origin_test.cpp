@@ -45,8 +45,7 @@ struct Answer {
 class LoopbackServer {
 public:
     explicit LoopbackServer(guint port) : server_(adopt(soup_server_new(nullptr, nullptr))) {
-        soup_server_add_handler(server_.get(), nullptr, &LoopbackServer::on_request, this,
-                                nullptr);
+        soup_server_add_handler(server_.get(), nullptr, &LoopbackServer::on_request, this, nullptr);
         GError* raw = nullptr;
         listening_ = soup_server_listen_local(server_.get(), port, SOUP_SERVER_LISTEN_IPV4_ONLY,
                                               &raw) != FALSE;
@@ -71,7 +70,8 @@ private:
         auto* server = static_cast<LoopbackServer*>(self);
         GUri* uri = soup_server_message_get_uri(msg);
         const char* query = g_uri_get_query(uri);
-        const std::string target = std::string(path) + (query != nullptr ? "?" + std::string(query) : "");
+        const std::string target =
+            std::string(path) + (query != nullptr ? "?" + std::string(query) : "");
         server->requests_.push_back(target);
         if (std::string_view(soup_server_message_get_method(msg)) == "POST") {
             SoupMessageBody* body = soup_server_message_get_request_body(msg);
@@ -199,13 +199,17 @@ protected:
         site.answer("/?appver=1.0.1", {200, "text/html", hostile_page, {}});
         site.answer("/selfnav", {200, "text/html", self_navigating_page, {}});
         site.answer("/landed", {200, "text/html", "<!doctype html><p>landed", {}});
-        site.answer("/pixel.svg", {200, "image/svg+xml",
-                                   R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)",
-                                   {}});
+        site.answer("/pixel.svg",
+                    {200,
+                     "image/svg+xml",
+                     R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)",
+                     {}});
         font.answer(font_file, {200, "text/html", read_file(font_path), {}});
     }
 
     void SetUp() override {
+        ASSERT_STREQ(QORVI_ICONFONT_ORIGIN, "http://127.0.0.1:47832")
+            << "build with -DQORVI_ICONFONT_HOST=127.0.0.1:47832 -DQORVI_ICONFONT_SCHEME=http";
         ASSERT_TRUE(site.listening()) << site.failure();
         ASSERT_TRUE(font.listening()) << font.failure();
         ASSERT_TRUE(page.ready()) << page.failure();
@@ -222,14 +226,16 @@ protected:
 
 TEST_F(SealedOrigin, WebContentCannotLoadTheApplicationOrigin) {
     ASSERT_TRUE(spin_until([&] { return site.reports().contains("load"); }, 60))
-        << "the frame never loaded the hostile site";
+        << "the frame never loaded the hostile site; it was asked for " << site.requests().size()
+        << " addresses";
     // Popups without a click, so the frame can try one at once; the rule under test is what a
     // popup may show, not when one may open.
     webkit_settings_set_javascript_can_open_windows_automatically(
         webkit_web_view_get_settings(page.window().web_view()), TRUE);
     site.answer("/go", {200, "text/plain", "go", {}});
     ASSERT_TRUE(spin_until([&] { return site.reports().contains("attacks"); }, 60))
-        << "the hostile site never finished";
+        << "the hostile site never finished; it was asked for " << site.requests().size()
+        << " addresses";
     const json seen = site.reports().at("attacks")["seen"];
 
     EXPECT_EQ(seen["imageControl"], "loaded") << seen.dump();
@@ -260,7 +266,8 @@ TEST_F(SealedOrigin, WebContentCannotLoadTheApplicationOrigin) {
 json fetch_from_font_host(testing::LivePage& page, const std::string& target) {
     return page.eval(R"(
         try {
-          const r = await fetch('//127.0.0.1:47832' + )" + json(target).dump() + R"(, {cache: 'no-store'});
+          const r = await fetch('//127.0.0.1:47832' + )" +
+                     json(target).dump() + R"(, {cache: 'no-store'});
           const body = await r.arrayBuffer();
           return {status: r.status, type: r.headers.get('content-type'), size: body.byteLength};
         } catch (e) {
@@ -278,23 +285,35 @@ TEST_F(SealedOrigin, IconFontPathRelaysOnlyTheStyleSheetsFontFiles) {
         Answer upstream;     // what the stand-in answers there
         json expected;       // status, type and size, or nothing when the fetch must fail
     } cases[] = {
-        {"a font file the style sheet names, typed by the shell", font_file,
+        {"a font file the style sheet names, typed by the shell",
+         font_file,
          {200, "text/html", font_bytes, {}},
          {{"status", 200}, {"type", "font/ttf"}, {"size", font_bytes.size()}}},
-        {"a file the style sheet does not name", "/t/c/index.html", {200, "text/html", "<p>x", {}},
+        {"a file the style sheet does not name",
+         "/t/c/index.html",
+         {200, "text/html", "<p>x", {}},
          nullptr},
-        {"a named file with another query", "/t/c/font_4174381_9u18loxikrh.ttf?t=2",
-         {200, "font/ttf", font_bytes, {}}, nullptr},
-        {"a redirect, even to a font", woff_file,
-         {302, "text/plain", "", {{"Location", "/redirected.woff2"}}}, nullptr},
+        {"a named file with another query",
+         "/t/c/font_4174381_9u18loxikrh.ttf?t=2",
+         {200, "font/ttf", font_bytes, {}},
+         nullptr},
+        {"a redirect, even to a font",
+         woff_file,
+         {302, "text/plain", "", {{"Location", "/redirected.woff2"}}},
+         nullptr},
         {"the host's own failure", woff_file, {404, "text/plain", "gone", {}}, nullptr},
-        {"a body of the largest size", woff2_file,
+        {"a body of the largest size",
+         woff2_file,
          {200, "font/woff2", std::string(size_cap, 'x'), {}, true},
          {{"status", 200}, {"type", "font/woff2"}, {"size", size_cap}}},
-        {"a body one byte too large, its size announced", woff2_file,
-         {200, "font/woff2", oversized, {}}, nullptr},
-        {"a body one byte too large, its size unannounced", woff2_file,
-         {200, "font/woff2", oversized, {}, true}, nullptr},
+        {"a body one byte too large, its size announced",
+         woff2_file,
+         {200, "font/woff2", oversized, {}},
+         nullptr},
+        {"a body one byte too large, its size unannounced",
+         woff2_file,
+         {200, "font/woff2", oversized, {}, true},
+         nullptr},
     };
     font.answer("/redirected.woff2", {200, "font/woff2", font_bytes, {}});
     for (const auto& c : cases) {
@@ -328,7 +347,9 @@ TEST_F(SealedOrigin, IconFontAnswerNeverRunsAsScript) {
         return {control, controlRan: window.controlRan === true,
                 font: await load('//127.0.0.1:47832' + )" +
                            json(font_file).dump() + R"(), ran: window.ranFromFontHost === true};)");
-    EXPECT_EQ(seen, json({{"control", "ran"}, {"controlRan", true}, {"font", "refused"}, {"ran", false}}));
+    EXPECT_EQ(
+        seen,
+        json({{"control", "ran"}, {"controlRan", true}, {"font", "refused"}, {"ran", false}}));
     EXPECT_TRUE(font.asked_for(font_file));
 }
 
@@ -369,7 +390,8 @@ private:
     std::vector<std::string> texts_;
 };
 
-bool contains_any(const std::vector<std::string>& texts, std::initializer_list<std::string_view> parts) {
+bool contains_any(const std::vector<std::string>& texts,
+                  std::initializer_list<std::string_view> parts) {
     return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
         return std::any_of(parts.begin(), parts.end(),
                            [&](std::string_view p) { return t.find(p) != t.npos; });
@@ -386,9 +408,9 @@ void xdotool(const std::vector<std::string>& args) {
     gint status = 0;
     GError* raw = nullptr;
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): GLib takes a non-const argv
-    const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv.data()), nullptr,
-                                      G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
-                                      &status, &raw);
+    const gboolean ran =
+        g_spawn_sync(nullptr, const_cast<gchar**>(argv.data()), nullptr, G_SPAWN_SEARCH_PATH,
+                     nullptr, nullptr, nullptr, nullptr, &status, &raw);
     const GErrorPtr error(raw);
     ASSERT_TRUE(ran != FALSE && g_spawn_check_wait_status(status, nullptr) != FALSE)
         << "xdotool failed" << (error ? std::string(": ") + error->message : "");
@@ -435,8 +457,8 @@ TEST_F(SealedOrigin, ScriptMadePressesNeitherMoveNorResizeTheWindow) {
     EXPECT_TRUE(contains_any(posted.until("startDragging"), {"startDragging"}));
     xdotool({"mousemove", "--sync", std::to_string(left + 1),
              std::to_string(top + area["h"].get<int>() / 2), "mousedown", "1", "mouseup", "1"});
-    EXPECT_TRUE(contains_any(posted.until("__WEBVIEW_LEFT_MOUSE_DOWN__"),
-                             {"__WEBVIEW_LEFT_MOUSE_DOWN__"}));
+    EXPECT_TRUE(
+        contains_any(posted.until("__WEBVIEW_LEFT_MOUSE_DOWN__"), {"__WEBVIEW_LEFT_MOUSE_DOWN__"}));
 }
 
 }  // namespace

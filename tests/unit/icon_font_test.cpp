@@ -14,8 +14,8 @@ constexpr std::string_view sheet =
     "src:url(//fonts.test:8443/t/c/f.woff2?t=1) format(\"woff2\"),"
     "url('//fonts.test:8443/t/c/f.woff?t=1') format(\"woff\"),"
     "url(\"//fonts.test:8443/t/c/f.ttf?t=1\") format(\"truetype\"),"
-    "url(//fonts.test:8443/t/c/readme.html),"  // named, but no font
-    "url(//elsewhere.test/t/c/g.woff2)}"        // another host
+    "url(//fonts.test:8443/t/c/readme.html),"              // named, but no font
+    "url(//elsewhere.test/t/c/g.woff2)}"                   // another host
     ".x{background:url(//fonts.test:8443/t/c/bg.woff2)}";  // not a font-face rule
 
 IconFontFiles files() {
@@ -39,19 +39,19 @@ TEST(IconFontFiles, RequestsMapToTheirFileOrAreRefused) {
          "font/woff"},
         {"qorvi://FONTS.test:8443/t/c/f.ttf?t=1", "https://fonts.test:8443/t/c/f.ttf?t=1",
          "font/ttf"},
-        {"qorvi://fonts.test:8443/t/c/f.woff2", std::nullopt, {}},         // query missing
-        {"qorvi://fonts.test:8443/t/c/f.woff2?t=2", std::nullopt, {}},     // another query
-        {"qorvi://fonts.test:8443/t/c/f.woff2?t=1&x", std::nullopt, {}},   // more query
-        {"qorvi://fonts.test:8443/t/c/F.woff2?t=1", std::nullopt, {}},     // letter case
-        {"qorvi://fonts.test:8443/t/c/%66.woff2?t=1", std::nullopt, {}},   // encoded
+        {"qorvi://fonts.test:8443/t/c/f.woff2", std::nullopt, {}},        // query missing
+        {"qorvi://fonts.test:8443/t/c/f.woff2?t=2", std::nullopt, {}},    // another query
+        {"qorvi://fonts.test:8443/t/c/f.woff2?t=1&x", std::nullopt, {}},  // more query
+        {"qorvi://fonts.test:8443/t/c/F.woff2?t=1", std::nullopt, {}},    // letter case
+        {"qorvi://fonts.test:8443/t/c/%66.woff2?t=1", std::nullopt, {}},  // encoded
         {"qorvi://fonts.test:8443/t/c/../c/f.woff2?t=1", std::nullopt, {}},
         {"qorvi://fonts.test:8443/t/c/f.woff2?t=1#x", std::nullopt, {}},
-        {"qorvi://fonts.test:8443/t/c/readme.html", std::nullopt, {}},     // named, no font
-        {"qorvi://fonts.test:8443/t/c/bg.woff2", std::nullopt, {}},        // outside font-face
+        {"qorvi://fonts.test:8443/t/c/readme.html", std::nullopt, {}},  // named, no font
+        {"qorvi://fonts.test:8443/t/c/bg.woff2", std::nullopt, {}},     // outside font-face
         {"qorvi://fonts.test:8443/", std::nullopt, {}},
-        {"qorvi://fonts.test/t/c/f.woff2?t=1", std::nullopt, {}},          // port missing
-        {"qorvi://fonts.test:443/t/c/f.woff2?t=1", std::nullopt, {}},      // another port
-        {"qorvi://elsewhere.test/t/c/g.woff2", std::nullopt, {}},          // another host
+        {"qorvi://fonts.test/t/c/f.woff2?t=1", std::nullopt, {}},      // port missing
+        {"qorvi://fonts.test:443/t/c/f.woff2?t=1", std::nullopt, {}},  // another port
+        {"qorvi://elsewhere.test/t/c/g.woff2", std::nullopt, {}},      // another host
         {"qorvi://user@fonts.test:8443/t/c/f.woff2?t=1", "https://fonts.test:8443/t/c/f.woff2?t=1",
          "font/woff2"},  // user information never travels on: the host is the build's
     };

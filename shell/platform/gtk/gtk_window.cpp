@@ -3,8 +3,8 @@
 #include "bridge/page_script.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/gtk_shell.hpp"
-#include "platform/gtk/popup_window.hpp"
 #include "platform/gtk/navigation_response.hpp"
+#include "platform/gtk/popup_window.hpp"
 #include "window/geometry.hpp"
 #include "window/navigation_rule.hpp"
 
@@ -410,8 +410,8 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyD
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        window->gestures_.navigation_asked(uri != nullptr ? uri : "",
-                                           webkit_navigation_action_is_user_gesture(action) != FALSE);
+        window->gestures_.navigation_asked(
+            uri != nullptr ? uri : "", webkit_navigation_action_is_user_gesture(action) != FALSE);
         return FALSE;
     }
     const auto response = navigation_response(decision, type);

@@ -50,15 +50,15 @@ void on_font_chunk(GObject* source, GAsyncResult* result, gpointer data);
 
 void read_more(std::unique_ptr<FontFetch> fetch) {
     GInputStream* stream = fetch->body.get();
-    g_input_stream_read_bytes_async(stream, read_chunk, G_PRIORITY_DEFAULT, nullptr,
-                                    &on_font_chunk, fetch.release());
+    g_input_stream_read_bytes_async(stream, read_chunk, G_PRIORITY_DEFAULT, nullptr, &on_font_chunk,
+                                    fetch.release());
 }
 
 void on_font_chunk(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<FontFetch> fetch(static_cast<FontFetch*>(data));
     GError* raw_error = nullptr;
-    const GBytesPtr chunk(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result,
-                                                           &raw_error));
+    const GBytesPtr chunk(
+        g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &raw_error));
     const GErrorPtr error(raw_error);
     if (!chunk) {
         fail(std::move(fetch), error ? error->message : "the body could not be read");
@@ -161,7 +161,11 @@ void SchemeHandler::fetch_icon_font(WebKitURISchemeRequest* request,
     soup_message_add_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT);
     auto pending = std::make_unique<FontFetch>(FontFetch{
         ObjectPtr<WebKitURISchemeRequest>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))),
-        std::move(message), std::string(fetch.content_type), store_.origin(), nullptr, {}});
+        std::move(message),
+        std::string(fetch.content_type),
+        store_.origin(),
+        nullptr,
+        {}});
     SoupMessage* sent = pending->message.get();
     soup_session_send_async(session_.get(), sent, G_PRIORITY_DEFAULT, nullptr, &on_font_answered,
                             pending.release());
