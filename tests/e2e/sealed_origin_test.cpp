@@ -44,7 +44,9 @@ struct Answer {
 // recording every request and every POSTed report.
 class LoopbackServer {
 public:
-    explicit LoopbackServer(guint port) : server_(adopt(soup_server_new(nullptr, nullptr))) {
+    explicit LoopbackServer(guint port)
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): GObject's constructor is variadic
+        : server_(adopt(soup_server_new(nullptr, nullptr))) {
         soup_server_add_handler(server_.get(), nullptr, &LoopbackServer::on_request, this, nullptr);
         GError* raw = nullptr;
         listening_ = soup_server_listen_local(server_.get(), port, SOUP_SERVER_LISTEN_IPV4_ONLY,
@@ -370,8 +372,9 @@ public:
     std::vector<std::string> until(std::string_view part) {
         std::vector<std::string> seen;
         spin_until([&] {
-            return std::any_of(texts_.begin(), texts_.end(),
-                               [&](const std::string& t) { return t.find(part) != t.npos; });
+            return std::any_of(texts_.begin(), texts_.end(), [&](const std::string& t) {
+                return t.find(part) != std::string::npos;
+            });
         });
         seen.swap(texts_);
         return seen;
@@ -394,23 +397,25 @@ bool contains_any(const std::vector<std::string>& texts,
                   std::initializer_list<std::string_view> parts) {
     return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
         return std::any_of(parts.begin(), parts.end(),
-                           [&](std::string_view p) { return t.find(p) != t.npos; });
+                           [&](std::string_view p) { return t.find(p) != std::string::npos; });
     });
 }
 
 // The real pointer, through the X server, as a person's hand would move it.
 void xdotool(const std::vector<std::string>& args) {
-    std::vector<const char*> argv{"xdotool"};
-    for (const auto& a : args) {
-        argv.push_back(a.c_str());
+    // GLib takes a non-const argv: hand it copies it may write to.
+    std::vector<std::string> words{"xdotool"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<gchar*> argv;
+    argv.reserve(words.size() + 1);
+    for (auto& w : words) {
+        argv.push_back(w.data());
     }
     argv.push_back(nullptr);
     gint status = 0;
     GError* raw = nullptr;
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): GLib takes a non-const argv
-    const gboolean ran =
-        g_spawn_sync(nullptr, const_cast<gchar**>(argv.data()), nullptr, G_SPAWN_SEARCH_PATH,
-                     nullptr, nullptr, nullptr, nullptr, &status, &raw);
+    const gboolean ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                                      nullptr, nullptr, nullptr, &status, &raw);
     const GErrorPtr error(raw);
     ASSERT_TRUE(ran != FALSE && g_spawn_check_wait_status(status, nullptr) != FALSE)
         << "xdotool failed" << (error ? std::string(": ") + error->message : "");

@@ -40,7 +40,7 @@ struct FontFetch {
     std::vector<guint8> received;
 };
 
-constexpr gsize read_chunk = 64 * 1024;
+constexpr gsize read_chunk = gsize{64} * 1024;
 
 void fail(std::unique_ptr<FontFetch> fetch, const std::string& why) {
     finish_with_error(fetch->request.get(), "icon font: " + why);
