@@ -52,7 +52,7 @@ TEST(SafeFileName, ShortensLongNamesOnACharacterBoundaryKeepingTheExtension) {
         wide += "音";
     }
     const std::string shortened = safe_file_name(wide + ".mp3");
-    EXPECT_EQ(shortened, wide.substr(0, 65 * 3) + ".mp3");
+    EXPECT_EQ(shortened, wide.substr(0, std::size_t{65} * 3) + ".mp3");
     EXPECT_LE(shortened.size(), max_name_bytes);
 
     // An "extension" too long to be one is cut with the rest.
@@ -69,10 +69,14 @@ TEST(NumberedName, PutsTheNumberBeforeTheLastExtension) {
         unsigned n;
         std::string expected;
     } cases[] = {
-        {"song.mp3", 0, "song.mp3"},       {"song.mp3", 1, "song (1).mp3"},
-        {"song.mp3", 12, "song (12).mp3"}, {"archive.tar.gz", 2, "archive.tar (2).gz"},
-        {"README", 1, "README (1)"},       {"歌.flac", 3, "歌 (3).flac"},
-        {"a.", 1, "a (1)."},               {"x.y.z", 1, "x.y (1).z"},
+        {"song.mp3", 0, "song.mp3"},
+        {"song.mp3", 1, "song (1).mp3"},
+        {"song.mp3", 12, "song (12).mp3"},
+        {"archive.tar.gz", 2, "archive.tar (2).gz"},
+        {"README", 1, "README (1)"},
+        {"歌.flac", 3, "歌 (3).flac"},
+        {"a.", 1, "a (1)."},
+        {"x.y.z", 1, "x.y (1).z"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(numbered_name(c.name, c.n), c.expected) << c.name << " " << c.n;
@@ -116,16 +120,18 @@ TEST(AnnouncedSize, ComesFromAPlainLengthOfAnUncompressedBody) {
 
 TEST(Complete, OnlyWhenEveryAnnouncedByteArrived) {
     const struct {
-        std::uint64_t received;
+        std::uint64_t received = 0;
         std::optional<std::uint64_t> announced;
-        bool expected;
+        bool expected = false;
     } cases[] = {
-        {1000, 1000, true}, {0, 0, true},      {500, 1000, false}, {0, 1000, false},
-        {1001, 1000, false}, {0, std::nullopt, true}, {77, std::nullopt, true},
+        {1000, 1000, true},       {0, 0, true},        {500, 1000, false},
+        {0, 1000, false},         {1001, 1000, false}, {0, std::nullopt, true},
+        {77, std::nullopt, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_complete(c.received, c.announced), c.expected)
-            << c.received << " of " << (c.announced ? std::to_string(*c.announced) : "?");
+            << c.received << " of "
+            << (c.announced ? std::to_string(*c.announced) : std::string("?"));
     }
 }
 

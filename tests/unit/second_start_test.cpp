@@ -1,6 +1,7 @@
+#include "app/second_start.hpp"
+
 #include <gtest/gtest.h>
 
-#include "app/second_start.hpp"
 #include "runtime/recording_fake.hpp"
 
 namespace qorvi::app {

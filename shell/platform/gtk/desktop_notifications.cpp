@@ -44,9 +44,8 @@ DesktopNotifications::DesktopNotifications(
                         bus_.get(), service, interface, "NotificationClosed", object_path, nullptr,
                         G_DBUS_SIGNAL_FLAGS_NONE, &DesktopNotifications::on_signal, this, nullptr));
     g_dbus_connection_call(bus_.get(), service, object_path, interface, "GetCapabilities", nullptr,
-                           G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                           call_timeout_ms, cancellable_.get(),
-                           &DesktopNotifications::on_capabilities, this);
+                           G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, call_timeout_ms,
+                           cancellable_.get(), &DesktopNotifications::on_capabilities, this);
 }
 
 void DesktopNotifications::show(const download::DownloadNotice& notice,
@@ -93,8 +92,8 @@ void DesktopNotifications::on_capabilities(GObject* bus, GAsyncResult* result, g
     gsize count = 0;
     const gchar** names = g_variant_get_strv(list, &count);
     auto* notifications = static_cast<DesktopNotifications*>(self);
-    notifications->body_markup_ =
-        std::any_of(names, names + count, [](const gchar* n) { return g_str_equal(n, "body-markup"); });
+    notifications->body_markup_ = std::any_of(
+        names, names + count, [](const gchar* n) { return g_str_equal(n, "body-markup"); });
     g_free(static_cast<gpointer>(names));
     g_variant_unref(list);
 }

@@ -10,9 +10,9 @@
 #include <optional>
 #include <utility>
 
+#include "common/outcome.hpp"
 #include "download/download_name.hpp"
 #include "download/download_outcome.hpp"
-#include "common/outcome.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
 namespace qorvi::gtk {
@@ -110,7 +110,7 @@ public:
     ~Saving() { g_signal_handlers_disconnect_by_data(download_.get(), this); }
 
 private:
-    static gboolean on_decide(WebKitDownload* download, gchar* suggested, gpointer self) {
+    static gboolean on_decide(WebKitDownload* download, const gchar* suggested, gpointer self) {
         auto* saving = static_cast<Saving*>(self);
         if (auto chosen = saving->choose_destination(suggested != nullptr ? suggested : "");
             !chosen) {
@@ -164,7 +164,7 @@ private:
         SoupMessageHeaders* headers =
             response != nullptr ? webkit_uri_response_get_http_headers(response) : nullptr;
         const auto announced = download::announced_size(header(headers, "Content-Length"),
-                                                         header(headers, "Content-Encoding"));
+                                                        header(headers, "Content-Encoding"));
         const bool complete =
             !failed_ && !temporary_.path().empty() &&
             download::is_complete(webkit_download_get_received_data_length(download_.get()),
@@ -193,10 +193,10 @@ private:
 };
 
 DownloadSaver::DownloadSaver(WebKitWebContext* context, DesktopNotifications& notifications)
-    : context_(WEBKIT_WEB_CONTEXT(g_object_ref(context))), notifications_(notifications) {
-    started_handler_ = g_signal_connect(context_.get(), "download-started",
-                                        G_CALLBACK(&DownloadSaver::on_started), this);
-}
+    : context_(WEBKIT_WEB_CONTEXT(g_object_ref(context))),
+      notifications_(notifications),
+      started_handler_(g_signal_connect(context_.get(), "download-started",
+                                        G_CALLBACK(&DownloadSaver::on_started), this)) {}
 
 DownloadSaver::~DownloadSaver() {
     g_signal_handler_disconnect(context_.get(), started_handler_);

@@ -127,9 +127,8 @@ Status GtkShell::create_web_context() {
 
     // Downloads from every view of the context, popups included, go through one saver.
     notifications_ = std::make_unique<DesktopNotifications>(
-        context_.identity.product_name, id, [this](const std::string& folder) {
-            (void)open_with_default_handler(folder);
-        });
+        context_.identity.product_name, id,
+        [this](const std::string& folder) { (void)open_with_default_handler(folder); });
     downloads_ = std::make_unique<DownloadSaver>(web_context_.get(), *notifications_);
     return Done{};
 }

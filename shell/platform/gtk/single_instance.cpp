@@ -2,12 +2,11 @@
 
 namespace qorvi::gtk {
 
-SingleInstance::SingleInstance(ObjectPtr<GtkApplication> app,
-                               std::function<void()> on_second_start)
-    : app_(std::move(app)), on_second_start_(std::move(on_second_start)) {
-    activate_handler_ =
-        g_signal_connect(app_.get(), "activate", G_CALLBACK(&SingleInstance::on_activate), this);
-}
+SingleInstance::SingleInstance(ObjectPtr<GtkApplication> app, std::function<void()> on_second_start)
+    : app_(std::move(app)),
+      on_second_start_(std::move(on_second_start)),
+      activate_handler_(g_signal_connect(app_.get(), "activate",
+                                         G_CALLBACK(&SingleInstance::on_activate), this)) {}
 
 SingleInstance::~SingleInstance() {
     g_signal_handler_disconnect(app_.get(), activate_handler_);
