@@ -613,19 +613,18 @@ class _QuietServer(http.server.ThreadingHTTPServer):
         pass
 
 
-# More of the frame page: downloads each address the test hands it (CommunitySite.tell_frame)
-# through a link with the download attribute, as a site's download button does.
+# More of the frame page: downloads each address the test hands it (CommunitySite.tell_frame) in
+# a hidden frame of its own, as sites do, so that several can run at once (a second navigation of
+# one frame would cancel the first).
 FRAME_DOWNLOADS = """<script>
 (async () => {
   for (;;) {
     const path = await (await fetch('/next')).text();
     if (!path) continue;
-    const link = document.createElement('a');
-    link.href = path;
-    link.download = '';
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
+    const frame = document.createElement('iframe');
+    frame.style.display = 'none';
+    frame.src = path;
+    document.body.appendChild(frame);
   }
 })();
 </script>"""
@@ -1128,8 +1127,11 @@ class NotificationService:
 
     def wait_for(self, count, timeout=60):
         """Waits until count notices have arrived; returns them all."""
-        return wait_until(lambda: len(self.received()) >= count and self.received(), timeout,
-                          what=f"{count} notification(s)")
+        try:
+            return wait_until(lambda: len(self.received()) >= count and self.received(),
+                              timeout, what=f"{count} notification(s)")
+        except AssertionError as e:
+            raise AssertionError(f"{e}; received {self.received()}") from None
 
     def invoke(self, id, action):
         """Plays the user choosing a notice's action, as the service's own signal."""
