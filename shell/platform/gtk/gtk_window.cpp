@@ -230,8 +230,6 @@ Status GtkShellWindow::show() {
         return gone();
     }
     gtk_widget_show(GTK_WIDGET(window_));
-    // Brought back from a minimised state too: the user asked to see it.
-    gtk_window_deiconify(window_);
     gtk_window_present(window_);
     return Done{};
 }
