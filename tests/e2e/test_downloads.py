@@ -21,7 +21,8 @@ DOWNLOADS = {
     # The server announces every byte but sends an eighth and hangs up; the engine calls that
     # finished.
     "/dl/cut": h.Download("cut.bin", CUT, cut_at=len(CUT) // 8),
-    "/dl/hostile": h.Download("../../.profile", HOSTILE),
+    # Climbs out, hides, and is longer than a file name may be.
+    "/dl/hostile": h.Download("../../..hidden" + "音" * 100 + ".mp3", HOSTILE),
 }
 SAVED, FAILED = "下载完成", "下载失败"
 
@@ -80,13 +81,15 @@ class Downloads(unittest.TestCase):
         self.assertEqual(cut.actions, {}, "a failed download has no folder to show")
         self.assertEqual(self.files(), before)
 
-        # A name that tries to climb out of the folder, or hide, is saved inside, visible.
+        # A name that tries to climb out of the folder, hide, or outgrow the file system's limit
+        # is saved inside, visible, shortened.
         (hostile,) = self.download("/dl/hostile")
         self.assertEqual(hostile.summary, SAVED, hostile)
         added = {k: v for k, v in self.files().items() if k not in before}
         self.assertEqual(added, {hostile.body: HOSTILE})
-        self.assertFalse(hostile.body.startswith("."), hostile.body)
-        self.assertNotIn("/", hostile.body)
+        self.assertTrue(hostile.body.startswith("hidden音") and hostile.body.endswith("音.mp3"),
+                        hostile.body)
+        self.assertLessEqual(len(hostile.body.encode()), 255)
         self.assertEqual(sorted(os.listdir(self.desktop.home)),
                          sorted([".cache", ".config", ".local", FOLDER] +
                                 [f for f in os.listdir(self.desktop.home) if f.endswith(".sh")]))
