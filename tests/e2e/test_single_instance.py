@@ -34,10 +34,18 @@ class SecondStart(unittest.TestCase):
         ids = {c[1]["label"]: c[0] for c in host.menu_layout(menu)[2] if "label" in c[1]}
         host.click_menu(menu, ids["显示/隐藏"])
 
+    def cover_with_another_window(self):
+        d = self.desktop
+        d.spawn(["xmessage", "-center", "another program's window"])
+        h.wait_until(lambda: d.windows("--onlyvisible", "--class", "Xmessage"), 30,
+                     what="the other window")
+        h.wait_until(lambda: int(d.xdotool("getactivewindow")) != self.first.window, 30,
+                     what="the other window to take the focus")
+
     def test_hands_over_and_brings_the_window_back_from_wherever_it_is(self):
         d, first = self.desktop, self.first
         cases = [
-            ("shown", lambda: None),
+            ("shown", self.cover_with_another_window),
             ("withdrawn", self.hide_from_the_tray),
             ("iconic", lambda: d.xdotool("windowminimize", first.window)),
         ]
@@ -47,6 +55,8 @@ class SecondStart(unittest.TestCase):
                 first.wait_state(state)
                 self.assertEqual(self.start_again(), 0)
                 first.wait_state("shown")
+                h.wait_until(lambda: int(d.xdotool("getactivewindow")) == first.window, 30,
+                             what="the window to be the active one")
                 self.assertTrue(first.running(), first.stderr)
                 # The second start has ended, so it can add nothing more.
                 self.assertEqual(d.find_windows("^" + h.TITLE + "$", only_visible=True),
