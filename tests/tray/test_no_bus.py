@@ -5,12 +5,12 @@ import os
 import tempfile
 import unittest
 
-from desktop import Desktop, wait_until
+from harness import Desktop, wait_until
 
 
 class NoTrayAnywhere(unittest.TestCase):
     def test_hide_button_minimises(self):
-        desktop = Desktop()
+        desktop = Desktop(bus=False).start()
         self.addCleanup(desktop.close)
         nowhere = os.path.join(tempfile.gettempdir(), f"qorvi-no-bus-{os.getpid()}")
         program = desktop.start_program({"DBUS_SESSION_BUS_ADDRESS": f"unix:path={nowhere}"})
@@ -23,7 +23,7 @@ class NoTrayAnywhere(unittest.TestCase):
                 desktop.click(x + width - 100, y + 28)
             return desktop.state(program.window) == "iconic"
 
-        wait_until(hide_button_minimised, "the hide button to minimise the window")
+        wait_until(hide_button_minimised, 30, what="the hide button to minimise the window")
         self.assertIsNone(program.proc.poll())
         self.assertIn(program.window, desktop.windows("--pid", str(program.proc.pid)))
 

@@ -1,5 +1,5 @@
-"""The tray item over a private session bus, driven the way a tray host drives it. Run under
-dbus-run-session; the test plays the desktop's item watcher and host itself."""
+"""The tray item over the test desktop's private session bus, driven the way a tray host drives
+it; the test plays the desktop's item watcher and host itself."""
 
 import os
 import sys
@@ -8,10 +8,9 @@ import unittest
 import gi
 
 gi.require_version("Gio", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
+from gi.repository import GLib  # noqa: E402
 
-from desktop import TITLE, Desktop  # noqa: E402
-from watcher import ItemHost, Watcher, call, pump  # noqa: E402
+from harness import TITLE, Desktop, ItemHost, call, pump  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(REPO, "tools", "icons"))
@@ -33,10 +32,9 @@ def expected_icon_argb():
 class ItemOnTheSessionBus(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.desktop = Desktop(poll=pump)
-        cls.bus = Gio.bus_get_sync(Gio.BusType.SESSION)
-        cls.watcher = Watcher(cls.bus)
-        cls.watcher.start()
+        cls.desktop = Desktop(poll=pump).start()
+        cls.bus = cls.desktop.bus()
+        cls.watcher = cls.desktop.start_item_watcher()
 
     @classmethod
     def tearDownClass(cls):

@@ -1,9 +1,9 @@
-"""The X tray icon in a real X tray (trayer), clicked the way a user clicks it. Run under
-dbus-run-session: the bus has no item watcher, so the program must fall back to the X tray."""
+"""The X tray icon in a real X tray (trayer), clicked the way a user clicks it. The test
+desktop's bus has no item watcher, so the program must fall back to the X tray."""
 
 import unittest
 
-from desktop import Desktop, stop, wait_until
+from harness import Desktop, wait_until
 
 
 def inside(inner, outer):
@@ -14,36 +14,13 @@ def inside(inner, outer):
 
 class IconInAnXTray(unittest.TestCase):
     def setUp(self):
-        self.desktop = Desktop()
+        self.desktop = Desktop().start()
         self.addCleanup(self.desktop.close)
         d = self.desktop
-        self.panel = self.start_panel()
+        self.panel = d.start_x_tray()
         self.program = d.start_program()
         self.program.wait_state("shown")
-        self.icon = wait_until(self.embedded_icon, "the icon in the tray")
-
-    def start_panel(self):
-        d = self.desktop
-
-        def panel():
-            if trayer.poll() is not None:
-                raise AssertionError(f"trayer ended with status {trayer.returncode}")
-            return d.windows("--onlyvisible", "--class", "trayer")
-        # The panel is the test's own stand-in for a desktop's tray, and on a machine busy with
-        # other tests' web engines it has once failed to map at all; a second one is started then.
-        for attempt in (1, 2):
-            # Mid-screen, so the menu has room on every side and is never flipped or slid; a
-            # dock stays above the window.
-            trayer = d.spawn(["trayer", "--edge", "top", "--distance", "400", "--distancefrom",
-                              "top", "--align", "center", "--widthtype", "request",
-                              "--height", "32", "--SetPartialStrut", "false"])
-            try:
-                return wait_until(panel, "the tray panel", timeout=45)[0]
-            except AssertionError:
-                if attempt == 2:
-                    raise
-                stop(trayer)
-        raise AssertionError("unreachable")
+        self.icon = wait_until(self.embedded_icon, 30, what="the icon in the tray")
 
     def embedded_icon(self):
         d = self.desktop
@@ -59,12 +36,13 @@ class IconInAnXTray(unittest.TestCase):
         """Right-clicks the icon; returns the menu's geometry once it is on screen."""
         self.desktop.click(*self.icon, button=3)
         menu = wait_until(lambda: self.program.windows_of_type(
-            "_NET_WM_WINDOW_TYPE_POPUP_MENU", only_visible=True), "the tray menu")[0]
+            "_NET_WM_WINDOW_TYPE_POPUP_MENU", only_visible=True), 30, what="the tray menu")[0]
         return self.desktop.geometry(menu)
 
     def wait_menu_closed(self):
         wait_until(lambda: not self.program.windows_of_type(
-            "_NET_WM_WINDOW_TYPE_POPUP_MENU", only_visible=True), "the tray menu to close")
+            "_NET_WM_WINDOW_TYPE_POPUP_MENU", only_visible=True), 30,
+                   what="the tray menu to close")
 
     def choose(self, menu, fraction):
         """Clicks the menu at a fraction of its height: the first entry is near the top, the

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/second_start.hpp"
 #include "bridge/page_script.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/tray_image.hpp"
@@ -138,6 +139,12 @@ Status GtkShell::create_web_context() {
     // Only documents of the scheme itself may load it: web documents can neither frame, navigate
     // to, fetch nor embed the page's origin, which would put them beside the bridge.
     webkit_security_manager_register_uri_scheme_as_display_isolated(security, app_scheme);
+
+    // Downloads from every view of the context, popups included, go through one saver.
+    notifications_ = std::make_unique<DesktopNotifications>(
+        context_.identity.product_name, id,
+        [this](const std::string& folder) { (void)open_with_default_handler(folder); });
+    downloads_ = std::make_unique<DownloadSaver>(web_context_.get(), *notifications_);
     return Done{};
 }
 
@@ -188,7 +195,15 @@ int GtkShell::run_loop() {
         g_main_loop_unref(loop_);
         loop_ = nullptr;
     }
+    if (downloads_) {
+        downloads_->discard_unfinished();
+    }
     return exit_status_;
+}
+
+void GtkShell::on_second_start() {
+    // Nothing to bring back once the window is closing: the process is about to end.
+    (void)app::handle_second_start(*this);
 }
 
 std::shared_ptr<runtime::WindowHandle> GtkShell::find_window(std::string_view label) {
@@ -220,6 +235,9 @@ Status GtkShell::open_with_default_handler(std::string address) {
 void GtkShell::exit_process(int status) {
     if (tray_) {
         tray_->flush();  // the tray menu's "quit" is still owed its reply
+    }
+    if (downloads_) {
+        downloads_->discard_unfinished();
     }
     std::fflush(nullptr);
     _exit(status);

@@ -9,6 +9,8 @@
 
 #include "bridge/page_bridge.hpp"
 #include "common/address.hpp"
+#include "platform/gtk/desktop_notifications.hpp"
+#include "platform/gtk/download_saver.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/popup_window.hpp"
 #include "platform/gtk/scheme_handler.hpp"
@@ -47,6 +49,8 @@ public:
     Status create_windows();
     // Runs the loop until the last window is gone; returns the exit status.
     int run_loop();
+    // The program was started again while this one runs.
+    void on_second_start();
 
     std::shared_ptr<runtime::WindowHandle> find_window(std::string_view label) override;
     void run_on_ui_thread(runtime::Task task) override;
@@ -75,6 +79,8 @@ private:
     bridge::PageBridge bridge_;
     std::unique_ptr<SchemeHandler> scheme_handler_;
     ObjectPtr<WebKitWebContext> web_context_;
+    std::unique_ptr<DesktopNotifications> notifications_;
+    std::unique_ptr<DownloadSaver> downloads_;
     std::map<std::string, std::shared_ptr<GtkShellWindow>, std::less<>> windows_;
     std::unique_ptr<TrayIcon> tray_;
     runtime::TaskPool pool_{2};

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/gtk/gtk_shell.hpp"
+#include "platform/gtk/single_instance.hpp"
 #include "runtime/window_shell.hpp"
 
 namespace qorvi::runtime {
@@ -11,7 +12,23 @@ Failure run(ShellBuilder builder, StartupContext context) {
     if (auto ready = gtk::start_toolkit(context); !ready) {
         return ready.failure();
     }
-    auto shell = std::make_unique<gtk::GtkShell>(std::move(builder), std::move(context));
+    // One process per session opens the profile: a second start hands over before the web
+    // context exists, and ends.
+    std::unique_ptr<gtk::GtkShell> shell;
+    auto instance = gtk::SingleInstance::claim(context.identity.identifier, [&shell] {
+        if (shell) {
+            shell->on_second_start();
+        }
+    });
+    if (!instance) {
+        return instance.failure();
+    }
+    if (instance.value()->another_runs()) {
+        instance.value()->hand_over();
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    shell = std::make_unique<gtk::GtkShell>(std::move(builder), std::move(context));
     if (auto made = shell->create_web_context(); !made) {
         return made.failure();
     }

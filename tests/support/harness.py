@@ -1,11 +1,19 @@
-"""Pieces the end-to-end tests share: a private X desktop, the program under test, X queries and
-pointer actions, and the loopback stand-in for the community site."""
+"""The test desktop every end-to-end and tray test runs on: a private X display (Xvfb) with
+openbox, a private session bus, tray hosts when asked (a test-side item watcher and host, or a
+real X tray), a test-side notification service, the program under test with X queries and
+pointer actions, and the loopback stand-ins for the community site. Everything started here is
+stopped again, in reverse order, even when a test fails.
+
+Standard library only, except the pieces on the session bus (item watcher, notification service),
+which need /usr/bin/python3 with gi and load it when first used."""
 
 import contextlib
 import http.server
 import json
 import os
+import queue
 import signal
+import socket
 import subprocess
 import tempfile
 import threading
@@ -26,9 +34,10 @@ SITE_COLOUR = (0x21, 0x8C, 0x5A)
 CMD_TIMEOUT = 20
 
 
-def wait_until(predicate, timeout=20.0, interval=0.1, what="condition", fatal=()):
+def wait_until(predicate, timeout=20.0, interval=0.1, what="condition", fatal=(), poll=None):
     """Polls until predicate returns something truthy; returns that value or raises. Errors of
-    the kinds in fatal end the wait at once, others are retried."""
+    the kinds in fatal end the wait at once, others are retried. `poll` runs between tries, e.g.
+    to let a GLib main context of the test answer bus calls."""
     deadline = time.monotonic() + timeout
     last_error = None
     while True:
@@ -43,6 +52,8 @@ def wait_until(predicate, timeout=20.0, interval=0.1, what="condition", fatal=()
         if time.monotonic() >= deadline:
             raise AssertionError(f"timed out waiting for {what}" +
                                  (f" (last error: {last_error!r})" if last_error else ""))
+        if poll:
+            poll()
         time.sleep(interval)
 
 
@@ -75,15 +86,21 @@ OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
 
 
 class Desktop:
-    """Xvfb + openbox + a private session bus + throw-away home; torn down in reverse order."""
+    """Xvfb + openbox + a private session bus (unless bus=False) + throw-away home; torn down in
+    reverse order. Use it as a context manager, or call close(). `poll` runs while the
+    desktop's own waits wait, for a test that serves the bus from its main context."""
 
-    def __init__(self):
+    def __init__(self, bus=True, poll=None):
+        self.with_bus = bus
+        self.poll = poll
         self._stack = contextlib.ExitStack()
         self.env = None
         self.display = None
         self.home = None
+        self.root = None
+        self._bus = None
 
-    def __enter__(self):
+    def start(self):
         try:
             self._start()
         except BaseException:
@@ -91,14 +108,21 @@ class Desktop:
             raise
         return self
 
+    def __enter__(self):
+        return self.start()
+
     def __exit__(self, *exc):
-        self._stack.close()
+        self.close()
         return False
+
+    def close(self):
+        self._stack.close()
 
     def _start(self):
         # The web engine's helpers may still be writing their caches while the folder goes.
         root = self._stack.enter_context(
             tempfile.TemporaryDirectory(prefix="qorvi-e2e-", ignore_cleanup_errors=True))
+        self.root = root
         env = private_home(root)
         self.home = env["HOME"]
 
@@ -117,13 +141,17 @@ class Desktop:
         wait_until(lambda: run(["xdpyinfo"], env, check=False).returncode == 0, 20,
                    what="the X server")
 
-        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--nopidfile",
-                              "--print-address=1", "--print-pid=1"],
-                             env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             text=True, timeout=CMD_TIMEOUT, check=True)
-        address, pid = bus.stdout.split("\n")[:2]
-        self._stack.callback(_kill_pid, int(pid))
-        env["DBUS_SESSION_BUS_ADDRESS"] = address.strip()
+        if self.with_bus:
+            bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--nopidfile",
+                                  "--print-address=1", "--print-pid=1"],
+                                 env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 text=True, timeout=CMD_TIMEOUT, check=True)
+            address, pid = bus.stdout.split("\n")[:2]
+            self._stack.callback(_kill_pid, int(pid))
+            env["DBUS_SESSION_BUS_ADDRESS"] = address.strip()
+        else:
+            # An address nothing listens on, so no bus is found or started.
+            env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={os.path.join(root, 'no-bus')}"
 
         rc = os.path.join(root, "openbox-rc.xml")
         with open(rc, "w") as f:
@@ -131,29 +159,100 @@ class Desktop:
         wm = subprocess.Popen(["openbox", "--config-file", rc], env=env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self._stack.callback(stop_process, wm)
-        wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
-                   run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env).stdout.decode(),
-                   20, what="openbox")
+
+        def wm_ready():
+            if wm.poll() is not None:
+                raise AssertionError(f"openbox ended with status {wm.returncode}")
+            return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env).stdout.decode()
+
+        wait_until(wm_ready, 20, what="openbox", fatal=AssertionError)
         self.env = env
 
-    def install_default_browser(self):
-        """Makes a recorder the desktop's handler of http and https addresses; returns a
-        function listing the addresses it has been asked to open so far."""
-        log = os.path.join(self.home, "opened.txt")
-        script = os.path.join(self.home, "browser.sh")
+    # --- processes ---------------------------------------------------------------------
+
+    def spawn(self, args, env=None):
+        """Starts a helper on this desktop; it is stopped with the desktop."""
+        proc = subprocess.Popen(args, env={**self.env, **(env or {})},
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._stack.callback(stop_process, proc)
+        return proc
+
+    def start_program(self, env=None):
+        """Starts the program under test; it is stopped with the desktop at the latest."""
+        program = Program(self, env={**self.env, **(env or {})})
+        return self._stack.enter_context(program)
+
+    # --- the session bus ---------------------------------------------------------------
+
+    def bus(self):
+        """The test's own connection to the desktop's session bus, served by the default main
+        context (see pump)."""
+        if self._bus is None:
+            Gio, _ = _gi()
+            self._bus = Gio.DBusConnection.new_for_address_sync(
+                self.env["DBUS_SESSION_BUS_ADDRESS"],
+                Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+                | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+            self._stack.callback(self._bus.close_sync, None)
+        return self._bus
+
+    def start_item_watcher(self):
+        """Plays the desktop's StatusNotifierItem watcher with a host drawing items."""
+        watcher = Watcher(self.bus())
+        watcher.start()
+        return watcher
+
+    def start_notification_service(self):
+        """Plays the desktop's notification service; returns it, recording what it is sent."""
+        service = NotificationService(self.env["DBUS_SESSION_BUS_ADDRESS"])
+        service.start()
+        self._stack.callback(service.stop)
+        return service
+
+    def start_x_tray(self):
+        """Starts a real X tray (trayer) mid-screen and returns its window once mapped."""
+
+        def panel():
+            if trayer.poll() is not None:
+                raise AssertionError(f"trayer ended with status {trayer.returncode}")
+            return self.windows("--onlyvisible", "--class", "trayer")
+        # The panel is the test's own stand-in for a desktop's tray, and on a machine busy with
+        # other tests' web engines it has once failed to map at all; a second one is started then.
+        for attempt in (1, 2):
+            # Mid-screen, so the menu has room on every side and is never flipped or slid; a
+            # dock stays above the window.
+            trayer = self.spawn(["trayer", "--edge", "top", "--distance", "400",
+                                 "--distancefrom", "top", "--align", "center", "--widthtype",
+                                 "request", "--height", "32", "--SetPartialStrut", "false"])
+            try:
+                return wait_until(panel, 45, what="the tray panel", fatal=AssertionError)[0]
+            except AssertionError:
+                if attempt == 2:
+                    raise
+                stop_process(trayer)
+        raise AssertionError("unreachable")
+
+    # --- the desktop's default handlers ------------------------------------------------
+
+    def _install_handler(self, name, mime_types, log_name):
+        """Makes a recorder the desktop's handler of the given types; returns a function
+        listing the addresses it has been asked to open so far."""
+        log = os.path.join(self.home, log_name)
+        script = os.path.join(self.home, f"{name}.sh")
         with open(script, "w") as f:
             f.write(f'#!/bin/sh\nprintf \'%s\\n\' "$1" >> {log}\n')
         os.chmod(script, 0o755)
         apps = os.path.join(self.env["XDG_DATA_HOME"], "applications")
         os.makedirs(apps, exist_ok=True)
-        with open(os.path.join(apps, "qorvi-test-browser.desktop"), "w") as f:
-            f.write("[Desktop Entry]\nType=Application\nName=Test browser\nNoDisplay=true\n"
-                    f"Exec={script} %u\n"
-                    "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
-        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
-            f.write("[Default Applications]\n"
-                    "x-scheme-handler/http=qorvi-test-browser.desktop\n"
-                    "x-scheme-handler/https=qorvi-test-browser.desktop\n")
+        with open(os.path.join(apps, f"qorvi-test-{name}.desktop"), "w") as f:
+            f.write(f"[Desktop Entry]\nType=Application\nName=Test {name}\nNoDisplay=true\n"
+                    f"Exec={script} %u\nMimeType={';'.join(mime_types)};\n")
+        mimeapps = os.path.join(self.env["XDG_CONFIG_HOME"], "mimeapps.list")
+        lines = [] if not os.path.exists(mimeapps) else open(mimeapps).read().splitlines()[1:]
+        lines += [f"{t}=qorvi-test-{name}.desktop" for t in mime_types]
+        with open(mimeapps, "w") as f:
+            f.write("[Default Applications]\n" + "".join(line + "\n" for line in lines))
 
         def opened():
             if not os.path.exists(log):
@@ -161,6 +260,24 @@ class Desktop:
             with open(log) as f:
                 return f.read().splitlines()
         return opened
+
+    def install_default_browser(self):
+        """Makes a recorder the desktop's handler of http and https addresses; returns a
+        function listing the addresses it has been asked to open so far."""
+        return self._install_handler(
+            "browser", ["x-scheme-handler/http", "x-scheme-handler/https"], "opened.txt")
+
+    def install_file_manager(self):
+        """Makes a recorder the desktop's handler of folders; returns a function listing the
+        folders it has been asked to open so far."""
+        return self._install_handler("files", ["inode/directory"], "folders-opened.txt")
+
+    def set_download_folder(self, name):
+        """Names the user's download folder in user-dirs.dirs, as a desktop does; returns its
+        path (not created)."""
+        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "user-dirs.dirs"), "w") as f:
+            f.write(f'XDG_DOWNLOAD_DIR="$HOME/{name}"\n')
+        return os.path.join(self.home, name)
 
     # --- X queries -------------------------------------------------------------------------
 
@@ -204,6 +321,30 @@ class Desktop:
         if "=" not in value:
             return (0, 0, 0, 0)
         return tuple(int(v) for v in value.split("=", 1)[1].split(","))
+
+    def x(self, *args):
+        return run(list(args), self.env).stdout.decode()
+
+    def windows(self, *search):
+        return [int(w) for w in self.xdotool("search", *search, check=False).split()]
+
+    def info(self, wid):
+        out = self.x("xwininfo", "-id", str(wid))
+        fields = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
+        return {k: v.strip() for k, v in fields.items()}
+
+    def viewable(self, wid):
+        return self.info(wid)["Map State"] == "IsViewable"
+
+    def iconic(self, wid):
+        return ("Iconic" in self.prop(wid, "WM_STATE") or
+                "_NET_WM_STATE_HIDDEN" in self.prop(wid, "_NET_WM_STATE"))
+
+    def state(self, wid):
+        """"shown", "iconic" (minimised) or "withdrawn" (hidden)."""
+        if self.viewable(wid):
+            return "shown"
+        return "iconic" if self.iconic(wid) else "withdrawn"
 
     # --- pointer -----------------------------------------------------------------------
 
@@ -286,6 +427,9 @@ def private_home(root):
         # No accessibility bus exists here; without this GTK waits on it.
         "NO_AT_BRIDGE": "1",
         "LIBGL_ALWAYS_SOFTWARE": "1",
+        # A run under the sanitizers keeps their settings in the program under test.
+        **{k: v for k, v in os.environ.items()
+           if k in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")},
         **dirs,
     }
 
@@ -342,7 +486,7 @@ class Program:
         self.env = env if env is not None else desktop.env
         self.proc = None
         self._stderr_file = None
-        self.window = None
+        self._window = None
 
     def __enter__(self):
         self._stderr_file = tempfile.TemporaryFile()
@@ -372,17 +516,44 @@ class Program:
             return wins[0] if len(wins) == 1 else None
 
         try:
-            self.window = wait_until(visible, timeout, what="the window", fatal=_Exited)
+            self._window = wait_until(visible, timeout, what="the window", fatal=_Exited)
         except _Exited as e:
             raise AssertionError(f"program exited with {e.args[0]} before showing a window; "
                                  f"stderr:\n{self.stderr}")
-        return self.window
+        return self._window
+
+    def windows_of_type(self, kind, only_visible=False):
+        d = self.desktop
+        found = d.windows(*(["--onlyvisible"] if only_visible else []), "--pid",
+                          str(self.proc.pid))
+        return [w for w in found if kind in d.prop(w, "_NET_WM_WINDOW_TYPE")]
+
+    @property
+    def window(self):
+        """The main window: the one normal window the program makes."""
+        if self._window is None:
+            self._window = wait_until(
+                # Only a mapped one: a short-lived unmapped toplevel can come and go first.
+                lambda: (self.windows_of_type("_NET_WM_WINDOW_TYPE_NORMAL", only_visible=True)
+                         or [None])[0],
+                30, what="the main window", poll=self.desktop.poll)
+        return self._window
+
+    def wait_state(self, state):
+        """Waits until the main window is "shown", "iconic" or "withdrawn"."""
+        try:
+            wait_until(lambda: self.desktop.state(self.window) == state, 30,
+                       what=f"the window {state}", poll=self.desktop.poll)
+        except AssertionError as e:
+            raise AssertionError(f"{e}; it is {self.desktop.state(self.window)}") from None
 
     def wait_exit(self, timeout=30):
         try:
-            return self.proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise AssertionError(f"program still running after {timeout}s")
+            wait_until(lambda: self.proc.poll() is not None, timeout,
+                       what="the program to end", poll=self.desktop.poll)
+        except AssertionError:
+            raise AssertionError(f"program still running after {timeout}s") from None
+        return self.proc.returncode
 
     def running(self):
         return self.proc.poll() is None
@@ -442,13 +613,60 @@ class _QuietServer(http.server.ThreadingHTTPServer):
         pass
 
 
+# More of the frame page: downloads each address the test hands it (CommunitySite.tell_frame) in
+# a hidden frame of its own, as sites do, so that several can run at once (a second navigation of
+# one frame would cancel the first).
+FRAME_DOWNLOADS = """<script>
+(async () => {
+  for (;;) {
+    const path = await (await fetch('/next')).text();
+    if (!path) continue;
+    const frame = document.createElement('iframe');
+    frame.style.display = 'none';
+    frame.src = path;
+    document.body.appendChild(frame);
+  }
+})();
+</script>"""
+
+
+class Download:
+    """A file the site offers as an attachment under the name given. With cut_at, the server
+    announces the whole body, sends only that many bytes and closes the connection."""
+
+    def __init__(self, name, body, cut_at=None):
+        self.name = name
+        self.body = body
+        self.cut_at = cut_at
+
+    def send(self, handler):
+        quoted = urllib.parse.quote(self.name, safe="")
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Content-Disposition",
+                            f"attachment; filename*=UTF-8''{quoted}")
+        handler.send_header("Content-Length", str(len(self.body)))
+        handler.send_header("Cache-Control", "no-store")
+        handler.end_headers()
+        if self.cut_at is None:
+            handler.wfile.write(self.body)
+            return
+        handler.wfile.write(self.body[:self.cut_at])
+        handler.wfile.flush()
+        handler.close_connection = True
+        with contextlib.suppress(OSError):
+            handler.connection.shutdown(socket.SHUT_RDWR)
+
+
 class CommunitySite:
     """Threaded loopback server standing in for the community application."""
 
-    def __init__(self, token="t1", post_texts=False, extra=""):
+    def __init__(self, token="t1", post_texts=False, extra="", downloads=None):
         self.token = token
         self.post_texts = post_texts
         self.extra = extra  # more of the frame page, after its own script
+        self.downloads = downloads or {}  # path → Download
+        self._to_frame = queue.Queue()
         self.requests = []  # (path, {cookie name: value}) for every request
         self.reports = []   # (report dict, cookies the report request carried)
         self._lock = threading.Lock()
@@ -474,7 +692,24 @@ class CommunitySite:
                 cookies = self._cookies()
                 with site._lock:
                     site.requests.append((self.path, cookies))
-                if urllib.parse.urlsplit(self.path).path != "/":
+                path = urllib.parse.urlsplit(self.path).path
+                if path in site.downloads:
+                    site.downloads[path].send(self)
+                    return
+                if path == "/next":
+                    # Long poll: the frame page asks for its next instruction (see FRAME_DOWNLOADS).
+                    try:
+                        body = site._to_frame.get(timeout=20).encode()
+                    except queue.Empty:
+                        body = b""
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/plain; charset=utf-8")
+                    self.send_header("Cache-Control", "no-store")
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+                    return
+                if path != "/":
                     self.send_error(404)
                     return
                 body = (FRAME_PAGE % (*SITE_COLOUR, json.dumps(list(INJECTED_GLOBALS)),
@@ -515,6 +750,10 @@ class CommunitySite:
         self._server.server_close()
         self._thread.join(timeout=10)
         return False
+
+    def tell_frame(self, text):
+        """Hands the frame page its next instruction, if it asks for them."""
+        self._to_frame.put(text)
 
     def report(self, kind):
         with self._lock:
@@ -706,3 +945,261 @@ def free_display_number():
             return n
     raise AssertionError("no unused display number")
 
+
+
+# --- the session bus: tray hosts and notifications -------------------------------------------
+
+def _gi():
+    import gi
+    gi.require_version("Gio", "2.0")
+    from gi.repository import Gio, GLib
+    return Gio, GLib
+
+
+def pump():
+    """Lets the default main context answer what has arrived on the test's bus connection."""
+    _, GLib = _gi()
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
+def call(bus, name, path, iface, method, args=None):
+    Gio, _ = _gi()
+    reply = bus.call_sync(name, path, iface, method, args, None, Gio.DBusCallFlags.NONE, 20000,
+                          None)
+    return reply.unpack() if reply is not None else ()
+
+
+def name_has_owner(bus, name):
+    _, GLib = _gi()
+    return call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                "NameHasOwner", GLib.Variant("(s)", (name,)))[0]
+
+
+WATCHER_NAME = "org.kde.StatusNotifierWatcher"
+WATCHER_PATH = "/StatusNotifierWatcher"
+WATCHER_XML = """<node><interface name="org.kde.StatusNotifierWatcher">
+  <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
+  <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
+  <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+  <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+  <property name="ProtocolVersion" type="i" access="read"/>
+  <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
+  <signal name="StatusNotifierHostRegistered"/>
+  <signal name="StatusNotifierHostUnregistered"/>
+</interface></node>"""
+
+
+class Watcher:
+    """The desktop side of the tray protocol: owns the item watcher's name while running;
+    records every item registration and every time an item asks whether a host is registered.
+    Served by the default main context: wait with poll=pump."""
+
+    def __init__(self, bus):
+        Gio, _ = _gi()
+        self.bus = bus
+        self.registrations = []  # (sender, service)
+        self.host_queries = 0
+        self._info = Gio.DBusNodeInfo.new_for_xml(WATCHER_XML).interfaces[0]
+        self._object = None
+        self._owner = None
+
+    def start(self):
+        Gio, _ = _gi()
+        self._object = self.bus.register_object(WATCHER_PATH, self._info, self._on_method,
+                                                self._on_property, None)
+        acquired = []
+        self._owner = Gio.bus_own_name_on_connection(
+            self.bus, WATCHER_NAME, Gio.BusNameOwnerFlags.NONE,
+            lambda *_: acquired.append(True), None)
+        wait_until(lambda: acquired, 30, what="the watcher's name", poll=pump)
+
+    def stop(self):
+        Gio, _ = _gi()
+        Gio.bus_unown_name(self._owner)
+        self.bus.unregister_object(self._object)
+        wait_until(lambda: not name_has_owner(self.bus, WATCHER_NAME), 30,
+                   what="the watcher to go", poll=pump)
+
+    def wait_registration(self, count):
+        """Waits for the count-th registration and returns it."""
+        wait_until(lambda: len(self.registrations) >= count, 30, what=f"registration {count}",
+                   poll=pump)
+        return self.registrations[count - 1]
+
+    def wait_host_query(self, count):
+        wait_until(lambda: self.host_queries >= count, 30, what=f"host query {count}", poll=pump)
+
+    def _on_method(self, _bus, sender, _path, _iface, method, params, invocation):
+        if method == "RegisterStatusNotifierItem":
+            self.registrations.append((sender, params.unpack()[0]))
+        invocation.return_value(None)
+
+    def _on_property(self, _bus, _sender, _path, _iface, name):
+        _, GLib = _gi()
+        if name == "IsStatusNotifierHostRegistered":
+            self.host_queries += 1
+            return GLib.Variant("b", True)
+        if name == "RegisteredStatusNotifierItems":
+            return GLib.Variant("as", [service for _, service in self.registrations])
+        return GLib.Variant("i", 0)
+
+
+class ItemHost:
+    """What a tray host does with one registered item."""
+
+    def __init__(self, bus, service):
+        self.bus = bus
+        self.service = service
+
+    def properties(self):
+        _, GLib = _gi()
+        return call(self.bus, self.service, "/StatusNotifierItem",
+                    "org.freedesktop.DBus.Properties", "GetAll",
+                    GLib.Variant("(s)", ("org.kde.StatusNotifierItem",)))[0]
+
+    def invoke(self, method, x=10, y=10):
+        _, GLib = _gi()
+        call(self.bus, self.service, "/StatusNotifierItem", "org.kde.StatusNotifierItem", method,
+             GLib.Variant("(ii)", (x, y)))
+
+    def menu_layout(self, menu_path):
+        _, GLib = _gi()
+        return call(self.bus, self.service, menu_path, "com.canonical.dbusmenu", "GetLayout",
+                    GLib.Variant("(iias)", (0, -1, [])))[1]
+
+    def click_menu(self, menu_path, item_id):
+        _, GLib = _gi()
+        call(self.bus, self.service, menu_path, "com.canonical.dbusmenu", "Event",
+             GLib.Variant("(isvu)", (item_id, "clicked", GLib.Variant("s", ""), 0)))
+
+
+NOTIFICATIONS_NAME = "org.freedesktop.Notifications"
+NOTIFICATIONS_PATH = "/org/freedesktop/Notifications"
+NOTIFICATIONS_XML = """<node><interface name="org.freedesktop.Notifications">
+  <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+  <method name="Notify">
+    <arg name="app_name" type="s" direction="in"/><arg name="replaces_id" type="u" direction="in"/>
+    <arg name="app_icon" type="s" direction="in"/><arg name="summary" type="s" direction="in"/>
+    <arg name="body" type="s" direction="in"/><arg name="actions" type="as" direction="in"/>
+    <arg name="hints" type="a{sv}" direction="in"/><arg name="expire_timeout" type="i" direction="in"/>
+    <arg name="id" type="u" direction="out"/>
+  </method>
+  <method name="CloseNotification"><arg name="id" type="u" direction="in"/></method>
+  <method name="GetServerInformation">
+    <arg type="s" direction="out"/><arg type="s" direction="out"/>
+    <arg type="s" direction="out"/><arg type="s" direction="out"/>
+  </method>
+  <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
+  <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+</interface></node>"""
+
+
+class Notification:
+    def __init__(self, id, app_name, app_icon, summary, body, actions, hints):
+        self.id = id
+        self.app_name = app_name
+        self.app_icon = app_icon
+        self.summary = summary
+        self.body = body
+        self.actions = dict(zip(actions[0::2], actions[1::2]))  # key → label
+        self.hints = hints
+
+    def __repr__(self):
+        return f"Notification({self.id}, {self.summary!r}, {self.body!r}, {self.actions!r})"
+
+
+class NotificationService:
+    """A desktop notification service on the session bus, on a thread of its own so it answers
+    while the test waits. Records every notice; invoke() plays the user clicking one. Says it
+    takes no markup, so bodies arrive as the user would read them."""
+
+    def __init__(self, address):
+        self.address = address
+        self.notifications = []
+        self._lock = threading.Lock()
+        self._ready = threading.Event()
+        self._thread = None
+        self._loop = None
+        self._context = None
+        self._bus = None
+        self._error = None
+
+    def start(self):
+        self._thread = threading.Thread(target=self._serve, daemon=True)
+        self._thread.start()
+        if not self._ready.wait(30) or self._error:
+            raise AssertionError(f"the notification service did not start: {self._error!r}")
+
+    def stop(self):
+        if self._loop is not None:
+            self._context.invoke_full(0, lambda *_: self._loop.quit() or False, None)
+        self._thread.join(timeout=10)
+
+    def _serve(self):
+        Gio, GLib = _gi()
+        self._context = GLib.MainContext.new()
+        self._context.push_thread_default()
+        try:
+            self._loop = GLib.MainLoop.new(self._context, False)
+            self._bus = Gio.DBusConnection.new_for_address_sync(
+                self.address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+                | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+            info = Gio.DBusNodeInfo.new_for_xml(NOTIFICATIONS_XML).interfaces[0]
+            self._bus.register_object(NOTIFICATIONS_PATH, info, self._on_method, None, None)
+            reply = self._bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                        "org.freedesktop.DBus", "RequestName",
+                                        GLib.Variant("(su)", (NOTIFICATIONS_NAME, 4)), None,
+                                        Gio.DBusCallFlags.NONE, 20000, None)
+            if reply.unpack()[0] != 1:
+                raise AssertionError(f"{NOTIFICATIONS_NAME} is taken")
+        except Exception as e:  # reported by start()
+            self._error = e
+            self._ready.set()
+            return
+        self._ready.set()
+        self._loop.run()
+        self._bus.close_sync(None)
+        self._context.pop_thread_default()
+
+    def _on_method(self, _bus, _sender, _path, _iface, method, params, invocation):
+        _, GLib = _gi()
+        if method == "GetCapabilities":
+            invocation.return_value(GLib.Variant("(as)", (["actions", "body"],)))
+        elif method == "GetServerInformation":
+            invocation.return_value(GLib.Variant("(ssss)", ("test", "qorvi", "1", "1.2")))
+        elif method == "CloseNotification":
+            invocation.return_value(None)
+        elif method == "Notify":
+            app_name, replaces, icon, summary, body, actions, hints, _timeout = params.unpack()
+            with self._lock:
+                id = replaces or len(self.notifications) + 1
+                self.notifications.append(
+                    Notification(id, app_name, icon, summary, body, actions, hints))
+            invocation.return_value(GLib.Variant("(u)", (id,)))
+
+    def received(self):
+        with self._lock:
+            return list(self.notifications)
+
+    def wait_for(self, count, timeout=60):
+        """Waits until count notices have arrived; returns them all."""
+        try:
+            return wait_until(lambda: len(self.received()) >= count and self.received(),
+                              timeout, what=f"{count} notification(s)")
+        except AssertionError as e:
+            raise AssertionError(f"{e}; received {self.received()}") from None
+
+    def invoke(self, id, action):
+        """Plays the user choosing a notice's action, as the service's own signal."""
+        _, GLib = _gi()
+
+        def emit(*_):
+            self._bus.emit_signal(None, NOTIFICATIONS_PATH, NOTIFICATIONS_NAME, "ActionInvoked",
+                                  GLib.Variant("(us)", (id, action)))
+            self._bus.emit_signal(None, NOTIFICATIONS_PATH, NOTIFICATIONS_NAME,
+                                  "NotificationClosed", GLib.Variant("(uu)", (id, 2)))
+            self._bus.flush_sync(None)
+            return False
+        self._context.invoke_full(0, emit, None)

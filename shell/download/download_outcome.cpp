@@ -1,0 +1,66 @@
+#include "download/download_outcome.hpp"
+
+#include <charconv>
+
+namespace qorvi::download {
+namespace {
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> announced_size(std::optional<std::string_view> content_length,
+                                            std::optional<std::string_view> content_encoding) {
+    if (content_encoding && !trim(*content_encoding).empty() &&
+        !equals_ignoring_case(trim(*content_encoding), "identity")) {
+        return std::nullopt;
+    }
+    if (!content_length) {
+        return std::nullopt;
+    }
+    const std::string_view digits = trim(*content_length);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::uint64_t size = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), size);
+    if (error != std::errc{} || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return size;
+}
+
+bool is_complete(std::uint64_t received, std::optional<std::uint64_t> announced) {
+    return !announced || received == *announced;
+}
+
+DownloadNotice saved_notice(std::string_view file_name) {
+    return {"下载完成", std::string(file_name), true};
+}
+
+DownloadNotice failed_notice(std::string_view file_name) {
+    return {"下载失败", std::string(file_name) + " 未能下载完整，未保存。", false};
+}
+
+}  // namespace qorvi::download

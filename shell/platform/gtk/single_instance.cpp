@@ -1,0 +1,56 @@
+#include "platform/gtk/single_instance.hpp"
+
+namespace qorvi::gtk {
+
+SingleInstance::SingleInstance(ObjectPtr<GtkApplication> app, std::function<void()> on_second_start)
+    : app_(std::move(app)),
+      on_second_start_(std::move(on_second_start)),
+      activate_handler_(g_signal_connect(app_.get(), "activate",
+                                         G_CALLBACK(&SingleInstance::on_activate), this)) {}
+
+SingleInstance::~SingleInstance() {
+    g_signal_handler_disconnect(app_.get(), activate_handler_);
+}
+
+Outcome<std::unique_ptr<SingleInstance>> SingleInstance::claim(
+    const std::string& identifier, std::function<void()> on_second_start) {
+    if (g_application_id_is_valid(identifier.c_str()) == FALSE) {
+        return Failure{"\"" + identifier + "\" is not a valid application identifier"};
+    }
+    // No command line is taken, so none is forwarded: a second start only says "activate".
+    auto app = adopt(gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+    if (!app) {
+        return Failure{"the application object cannot be created"};
+    }
+    std::unique_ptr<SingleInstance> instance(
+        new SingleInstance(std::move(app), std::move(on_second_start)));
+    GError* raw = nullptr;
+    // Without a session bus this succeeds as a process of its own, as a start always did.
+    if (g_application_register(G_APPLICATION(instance->app_.get()), nullptr, &raw) == FALSE) {
+        const GErrorPtr error(raw);
+        return Failure{std::string("cannot register with the session: ") +
+                       (error ? error->message : "unknown error")};
+    }
+    return instance;
+}
+
+bool SingleInstance::another_runs() const {
+    return g_application_get_is_remote(G_APPLICATION(app_.get())) != FALSE;
+}
+
+void SingleInstance::hand_over() {
+    GApplication* app = G_APPLICATION(app_.get());
+    g_application_activate(app);
+    if (GDBusConnection* bus = g_application_get_dbus_connection(app)) {
+        g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    }
+}
+
+void SingleInstance::on_activate(GApplication* /*app*/, gpointer self) {
+    auto* instance = static_cast<SingleInstance*>(self);
+    if (instance->on_second_start_) {
+        instance->on_second_start_();
+    }
+}
+
+}  // namespace qorvi::gtk

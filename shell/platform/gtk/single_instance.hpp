@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/outcome.hpp"
+#include "platform/gtk/glib_ptr.hpp"
+
+namespace qorvi::gtk {
+
+// The program's claim to be the one instance of its user's session: the toolkit's application
+// object, registered under the program's identifier as a unique name on the session bus. Made
+// after the display is open and before the web context, so two processes never open the profile.
+class SingleInstance {
+public:
+    // Whoever started second is told to hand over, and `on_second_start` runs in the first.
+    static Outcome<std::unique_ptr<SingleInstance>> claim(const std::string& identifier,
+                                                          std::function<void()> on_second_start);
+
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+    SingleInstance(SingleInstance&&) = delete;
+    SingleInstance& operator=(SingleInstance&&) = delete;
+    ~SingleInstance();
+
+    // True when another process already holds the name: this one is the second start.
+    [[nodiscard]] bool another_runs() const;
+    // Tells the running process that it was started again, and waits until the message is out.
+    void hand_over();
+
+private:
+    SingleInstance(ObjectPtr<GtkApplication> app, std::function<void()> on_second_start);
+    static void on_activate(GApplication* app, gpointer self);
+
+    ObjectPtr<GtkApplication> app_;
+    std::function<void()> on_second_start_;
+    gulong activate_handler_ = 0;
+};
+
+}  // namespace qorvi::gtk

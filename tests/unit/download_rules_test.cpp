@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "download/download_name.hpp"
+#include "download/download_outcome.hpp"
+
+namespace qorvi::download {
+namespace {
+
+TEST(SafeFileName, ReducesHostileNamesToAPlainNameInTheFolder) {
+    const struct {
+        std::string suggested;
+        std::string expected;
+    } cases[] = {
+        {"song.mp3", "song.mp3"},
+        {"歌曲 (live).flac", "歌曲 (live).flac"},
+        {"../../.profile", "profile"},
+        {"/etc/passwd", "passwd"},
+        {"..\\..\\boot.ini", "boot.ini"},
+        {"dir/sub\\name.txt", "name.txt"},
+        {"..", "download"},
+        {".", "download"},
+        {"", "download"},
+        {"/", "download"},
+        {"music/", "download"},
+        {"...hidden", "hidden"},
+        {" . .bashrc", "bashrc"},
+        {"name.txt   ", "name.txt"},
+        {"a.b.c", "a.b.c"},
+        {std::string("nul\0byte.txt", 12), "nul_byte.txt"},
+        {"tab\there\nnewline\x7f.txt", "tab_here_newline_.txt"},
+        {"bad\xff\xfeutf8.txt", "bad__utf8.txt"},
+        {"overlong\xc0\xaf.txt", "overlong__.txt"},
+        {"surrogate\xed\xa0\x80.txt", "surrogate___.txt"},
+        {"cut\xe6\xad", "cut__"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(safe_file_name(c.suggested), c.expected) << c.suggested;
+    }
+}
+
+TEST(SafeFileName, ShortensLongNamesOnACharacterBoundaryKeepingTheExtension) {
+    const std::string ascii(300, 'a');
+    EXPECT_EQ(safe_file_name(ascii), std::string(max_name_bytes, 'a'));
+    EXPECT_EQ(safe_file_name(ascii + ".mp3"), std::string(max_name_bytes - 4, 'a') + ".mp3");
+    EXPECT_EQ(safe_file_name(std::string(max_name_bytes, 'b')), std::string(max_name_bytes, 'b'));
+
+    // 音 is three bytes: 65 of them fit in the 196 bytes left beside ".mp3", not 66.
+    std::string wide;
+    for (int i = 0; i < 100; ++i) {
+        wide += "音";
+    }
+    const std::string shortened = safe_file_name(wide + ".mp3");
+    EXPECT_EQ(shortened, wide.substr(0, std::size_t{65} * 3) + ".mp3");
+    EXPECT_LE(shortened.size(), max_name_bytes);
+
+    // An "extension" too long to be one is cut with the rest.
+    const std::string long_tail = "x." + std::string(250, 'e');
+    EXPECT_EQ(safe_file_name(long_tail), long_tail.substr(0, max_name_bytes));
+    // What is left, numbered and hidden as a temporary file, stays within the 255-byte limit.
+    EXPECT_LE(temporary_name_template(numbered_name(safe_file_name(ascii), max_name_number)).size(),
+              255U);
+}
+
+TEST(NumberedName, PutsTheNumberBeforeTheLastExtension) {
+    const struct {
+        std::string name;
+        unsigned n;
+        std::string expected;
+    } cases[] = {
+        {"song.mp3", 0, "song.mp3"},
+        {"song.mp3", 1, "song (1).mp3"},
+        {"song.mp3", 12, "song (12).mp3"},
+        {"archive.tar.gz", 2, "archive.tar (2).gz"},
+        {"README", 1, "README (1)"},
+        {"歌.flac", 3, "歌 (3).flac"},
+        {"a.", 1, "a (1)."},
+        {"x.y.z", 1, "x.y (1).z"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(numbered_name(c.name, c.n), c.expected) << c.name << " " << c.n;
+    }
+}
+
+TEST(TemporaryName, IsHiddenBesideTheFinalName) {
+    EXPECT_EQ(temporary_name_template("song (1).mp3"), ".song (1).mp3.XXXXXX.part");
+}
+
+TEST(AnnouncedSize, ComesFromAPlainLengthOfAnUncompressedBody) {
+    using Header = std::optional<std::string_view>;
+    const struct {
+        Header length;
+        Header encoding;
+        std::optional<std::uint64_t> expected;
+    } cases[] = {
+        {"1234", std::nullopt, 1234},
+        {" 1234 ", std::nullopt, 1234},
+        {"0", std::nullopt, 0},
+        {"18446744073709551615", std::nullopt, 18446744073709551615ULL},
+        {"1234", "identity", 1234},
+        {"1234", "Identity", 1234},
+        {"1234", "", 1234},
+        {"1234", "gzip", std::nullopt},
+        {"1234", "br", std::nullopt},
+        {std::nullopt, std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"-5", std::nullopt, std::nullopt},
+        {"+5", std::nullopt, std::nullopt},
+        {"12ab", std::nullopt, std::nullopt},
+        {"1 2", std::nullopt, std::nullopt},
+        {"0x10", std::nullopt, std::nullopt},
+        {"18446744073709551616", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(announced_size(c.length, c.encoding), c.expected)
+            << c.length.value_or("(none)") << " / " << c.encoding.value_or("(none)");
+    }
+}
+
+TEST(Complete, OnlyWhenEveryAnnouncedByteArrived) {
+    const struct {
+        std::uint64_t received = 0;
+        std::optional<std::uint64_t> announced;
+        bool expected = false;
+    } cases[] = {
+        {1000, 1000, true},       {0, 0, true},        {500, 1000, false},
+        {0, 1000, false},         {1001, 1000, false}, {0, std::nullopt, true},
+        {77, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_complete(c.received, c.announced), c.expected)
+            << c.received << " of "
+            << (c.announced ? std::to_string(*c.announced) : std::string("?"));
+    }
+}
+
+TEST(DownloadNotice, SavedOnesOpenTheirFolderFailedOnesDoNot) {
+    const auto saved = saved_notice("song (1).mp3");
+    EXPECT_EQ(saved.summary, "下载完成");
+    EXPECT_EQ(saved.body, "song (1).mp3");
+    EXPECT_TRUE(saved.opens_folder);
+    const auto failed = failed_notice("cut.bin");
+    EXPECT_EQ(failed.summary, "下载失败");
+    EXPECT_NE(failed.body.find("cut.bin"), std::string::npos);
+    EXPECT_FALSE(failed.opens_folder);
+}
+
+}  // namespace
+}  // namespace qorvi::download
