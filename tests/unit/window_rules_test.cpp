@@ -65,6 +65,52 @@ TEST(EdgeHitTest, ClassifiesTheResizeBand) {
     }
 }
 
+// Every edge and corner, one device pixel inside the band and one outside, at 1× and 2×: the
+// band the page's drag script leaves to this rule (the top edge and corners lie on drag areas).
+TEST(EdgeHitTest, EveryEdgeAndCornerAtOneAndTwoTimesScale) {
+    using enum HitResult;
+    const struct {
+        unsigned dpi;
+        int d;  // the band's width in device pixels
+    } scales[] = {{96, 5}, {192, 10}};
+    for (const auto& s : scales) {
+        const Rect r{-40, 30, -40 + 1520 * s.d / 5, 30 + 780 * s.d / 5};
+        const int mid_x = (r.left + r.right) / 2;
+        const int mid_y = (r.top + r.bottom) / 2;
+        const struct {
+            Point cursor;
+            HitResult expected;
+        } cases[] = {
+            {{mid_x, r.top}, Top},
+            {{mid_x, r.top + s.d - 1}, Top},
+            {{mid_x, r.top + s.d}, Client},
+            {{r.left, r.top}, TopLeft},
+            {{r.left + s.d - 1, r.top + s.d - 1}, TopLeft},
+            {{r.left + s.d, r.top + s.d - 1}, Top},
+            {{r.left + s.d - 1, r.top + s.d}, Left},
+            {{r.right - 1, r.top}, TopRight},
+            {{r.right - s.d, r.top + s.d - 1}, TopRight},
+            {{r.right - s.d - 1, r.top + s.d - 1}, Top},
+            {{r.right - s.d, r.top + s.d}, Right},
+            {{r.left + s.d - 1, mid_y}, Left},
+            {{r.left + s.d, mid_y}, Client},
+            {{r.right - s.d, mid_y}, Right},
+            {{r.right - s.d - 1, mid_y}, Client},
+            {{mid_x, r.bottom - s.d}, Bottom},
+            {{mid_x, r.bottom - s.d - 1}, Client},
+            {{r.left + s.d - 1, r.bottom - s.d}, BottomLeft},
+            {{r.left + s.d, r.bottom - s.d}, Bottom},
+            {{r.right - s.d, r.bottom - 1}, BottomRight},
+            {{r.right - s.d - 1, r.bottom - 1}, Bottom},
+        };
+        EXPECT_EQ(resize_inset(s.dpi), s.d);
+        for (const auto& c : cases) {
+            EXPECT_EQ(edge_hit_test(c.cursor, r, s.dpi), c.expected)
+                << c.cursor.x - r.left << "," << c.cursor.y - r.top << " @" << s.dpi;
+        }
+    }
+}
+
 TEST(EdgeHitTest, NowhereWhenTooSmallOrUnreadable) {
     // Narrower than two insets: both the left and the right test hold (sum 3).
     EXPECT_EQ(edge_hit_test({4, 50}, Rect{0, 0, 8, 100}, 96), HitResult::Nowhere);
