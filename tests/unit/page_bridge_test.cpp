@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/answer_script.hpp"
+#include "bridge/page_script.hpp"
 #include "runtime/recording_fake.hpp"
 
 namespace qorvi::bridge {
@@ -61,6 +62,7 @@ TEST_F(PageBridgeTest, WindowOperationsRunOnTheWindowAndAnswer) {
         bool resizable;
         std::vector<std::string> calls;
         const char* answer;
+        bool visible = true;
     } cases[] = {
         {"hide", false, true, {"hide"}, "null"},
         {"close", false, true, {"close"}, nullptr},  // the window is gone: nobody to answer
@@ -71,14 +73,19 @@ TEST_F(PageBridgeTest, WindowOperationsRunOnTheWindowAndAnswer) {
         {"__toggleMaximize", false, true, {"is_resizable", "is_maximized", "maximize"}, "null"},
         {"__toggleMaximize", true, true, {"is_resizable", "is_maximized", "unmaximize"}, "null"},
         {"__toggleMaximize", false, false, {"is_resizable"}, "null"},
+        // Each query both ways, so an answer that ignores the window shows.
         {"isMaximized", true, true, {"is_maximized"}, "true"},
+        {"isMaximized", false, true, {"is_maximized"}, "false"},
         {"isResizable", false, false, {"is_resizable"}, "false"},
-        {"isVisible", false, true, {"is_visible"}, "true"},
+        {"isResizable", false, true, {"is_resizable"}, "true"},
+        {"isVisible", false, true, {"is_visible"}, "true", true},
+        {"isVisible", false, true, {"is_visible"}, "false", false},
     };
     for (const auto& c : cases) {
         window = app.add_window("halvenro", "qorvi://localhost/");
         window->maximized = c.maximized_before;
         window->resizable = c.resizable;
+        window->visible = c.visible;
         send(manage(c.type));
         EXPECT_EQ(window_calls(), c.calls) << c.type;
         const auto scripts = answers();
@@ -183,6 +190,14 @@ TEST(AnswerScript, QuotesValuesSafely) {
     const std::string script = answer_script(42, "null");
     EXPECT_NE(script.find("window[\"_42\"]"), std::string::npos);
     EXPECT_NE(script.find("console.warn(\"no callback for id 42"), std::string::npos);
+}
+
+TEST(PageScript, EveryPlaceholderIsFilledIn) {
+    // One left behind is a syntax or reference error: the page would get no bridge at all.
+    const std::string script = page_script("0123abcd", {"halvenro"}, "halvenro", origin);
+    EXPECT_EQ(script.find("__QORVI_"), std::string::npos);
+    EXPECT_NE(script.find("'0123abcd'"), std::string::npos);
+    EXPECT_NE(script.find(R"("qorvi://localhost")"), std::string::npos);
 }
 
 }  // namespace
