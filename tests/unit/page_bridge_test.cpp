@@ -168,6 +168,30 @@ TEST_F(PageBridgeTest, DocumentsOfOtherOriginsAreRefusedEverything) {
     }
 }
 
+TEST_F(PageBridgeTest, AnAddressThatCannotBeReadIsRefusedLikeAForeignOne) {
+    window->failing.push_back("current_address");
+    send(manage("hide", "halvenro", 7, 8));
+    const auto scripts = answers();
+    ASSERT_EQ(scripts.size(), 1U);
+    EXPECT_TRUE(answers_id(scripts[0], 8,
+                           "\"window \\\"halvenro\\\" at an unknown address is not allowed to "
+                           "use the bridge: only the application's own page may\""))
+        << scripts[0];
+    EXPECT_TRUE(window->visible);
+    EXPECT_TRUE(app.pool.empty());
+    EXPECT_EQ(window_calls(), std::vector<std::string>{});
+}
+
+TEST_F(PageBridgeTest, ADefaultHandlerThatCannotOpenIsAnsweredThroughTheErrorId) {
+    app.open_failure = "no application handles https";
+    send(R"({"cmd":"vessa","callback":1,"error":2,"__vessaModule":"Shell",)"
+         R"("message":{"cmd":"open","path":"https://ab"}})");
+    const auto scripts = answers();
+    ASSERT_EQ(scripts.size(), 1U);
+    EXPECT_TRUE(answers_id(scripts[0], 2, R"("no application handles https")")) << scripts[0];
+    EXPECT_TRUE(app.opened.empty());
+}
+
 TEST_F(PageBridgeTest, ShellOpenFollowsTheOpenPattern) {
     const auto open = [&](const std::string& path) {
         send(
@@ -190,6 +214,11 @@ TEST(AnswerScript, QuotesValuesSafely) {
     const std::string script = answer_script(42, "null");
     EXPECT_NE(script.find("window[\"_42\"]"), std::string::npos);
     EXPECT_NE(script.find("console.warn(\"no callback for id 42"), std::string::npos);
+}
+
+TEST(ConsoleWarning, QuotesItsText) {
+    EXPECT_EQ(console_warning_script("could not open \"x\"\n</script>"),
+              R"(console.warn("could not open \"x\"\n</script>");)");
 }
 
 TEST(PageScript, EveryPlaceholderIsFilledIn) {

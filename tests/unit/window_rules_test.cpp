@@ -4,6 +4,8 @@
 #include "window/edge_hit_test.hpp"
 #include "window/geometry.hpp"
 #include "window/navigation_rule.hpp"
+#include "window/popup_size.hpp"
+#include "window/reload_backoff.hpp"
 
 namespace qorvi::window {
 namespace {
@@ -138,6 +140,55 @@ TEST(EdgeHitTest, CursorTable) {
     for (const auto& c : cases) {
         EXPECT_EQ(cursor_for(c.hit), c.cursor);
         EXPECT_EQ(is_edge(c.hit), c.cursor.has_value());
+    }
+}
+
+TEST(PopupSize, AsAskedWithinTheLeastSideAndTheWorkArea) {
+    const Size screen{1920, 1050};
+    const struct {
+        Size asked;
+        Size work_area;
+        Size expected;
+    } cases[] = {
+        {{520, 600}, screen, {520, 600}},
+        {{0, 0}, screen, {960, 720}},  // nothing asked: the default
+        {{-5, 600}, screen, {960, 600}},
+        {{1, 199}, screen, {200, 200}},  // tiny: the least side
+        {{200, 201}, screen, {200, 201}},
+        {{5000, 3000}, screen, {1920, 1050}},  // larger than the work area
+        {{1921, 1050}, screen, {1920, 1050}},
+        {{0, 0}, {800, 600}, {800, 600}},    // the default does not fit either
+        {{300, 300}, {150, 100}, {200, 200}},  // a work area below the least side
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(popup_size(c.asked, c.work_area), c.expected)
+            << c.asked.width << "x" << c.asked.height << " in " << c.work_area.width << "x"
+            << c.work_area.height;
+    }
+}
+
+TEST(ReloadBackoff, DoublesFromASecondToAMinuteWhileThePageKeepsDying) {
+    using std::chrono::milliseconds;
+    const ReloadBackoff::Clock::time_point start{};
+    const struct {
+        milliseconds death;  // since start
+        milliseconds wait;
+    } deaths[] = {
+        {milliseconds(0), milliseconds(1000)},  // reloaded at 1 s
+        {milliseconds(1000), milliseconds(2000)},  // at once: reloaded at 3 s
+        {milliseconds(3500), milliseconds(4000)},  // 7.5 s
+        {milliseconds(7500), milliseconds(8000)},  // 15.5 s
+        {milliseconds(15500), milliseconds(16000)},  // 31.5 s
+        {milliseconds(31500), milliseconds(32000)},  // 63.5 s
+        {milliseconds(63500), milliseconds(60000)},  // capped: 123.5 s
+        {milliseconds(123500), milliseconds(60000)},  // 183.5 s
+        {milliseconds(243499), milliseconds(60000)},  // up for just under a minute: 303.499 s
+        {milliseconds(363499), milliseconds(1000)},  // up for a minute: a fresh start
+        {milliseconds(364600), milliseconds(2000)},
+    };
+    ReloadBackoff backoff;
+    for (const auto& d : deaths) {
+        EXPECT_EQ(backoff.on_death(start + d.death), d.wait) << d.death.count();
     }
 }
 
