@@ -256,5 +256,19 @@ TEST_F(LiveShell, PageComesBackAfterTheWebProcessDies) {
               json({{"ok", nullptr}}));
 }
 
+TEST_F(LiveShell, AWebProcessThatKeepsDyingIsReloadedAfterLongerWaits) {
+    using std::chrono::milliseconds;
+    for (const auto wait : {milliseconds(1000), milliseconds(2000)}) {
+        eval("document.title = 'before'; return 0;");
+        webkit_web_view_terminate_web_process(window().web_view());
+        ASSERT_TRUE(spin_until([&] { return window().pending_reload().has_value(); }));
+        EXPECT_EQ(window().pending_reload(), wait);
+        ASSERT_TRUE(spin_until([&] { return title() == "Qorvi音乐社区"; }));
+        EXPECT_FALSE(window().pending_reload());
+    }
+    EXPECT_EQ(request("Window", "{cmd: 'manage', data: {cmd: {type: 'isVisible'}}}"),
+              json({{"ok", true}}));
+}
+
 }  // namespace
 }  // namespace qorvi::gtk

@@ -94,8 +94,10 @@ void check_address(const store::PageStore& page_store, std::string_view address)
     check(with_query && same_response(with_query.value(), response),
           "a query and a fragment change nothing");
 
-    if (parsed->path.find('%') == std::string::npos) {
-        const auto escaped = page_store.handle(app_origin + every_byte_escaped(parsed->path));
+    // The first "/" ends the authority; every byte after it is the path's own.
+    if (!parsed->path.empty() && parsed->path.find('%') == std::string::npos) {
+        const auto escaped =
+            page_store.handle(app_origin + "/" + every_byte_escaped(parsed->path.substr(1)));
         check(escaped && same_response(escaped.value(), response),
               "a path names the same entry with every byte escaped");
     }

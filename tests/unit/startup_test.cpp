@@ -1,10 +1,10 @@
 #include "startup.hpp"
 
-#include "app/embedded_images.hpp"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+#include "app/embedded_images.hpp"
 
 namespace qorvi {
 namespace {

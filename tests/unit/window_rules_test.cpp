@@ -157,7 +157,7 @@ TEST(PopupSize, AsAskedWithinTheLeastSideAndTheWorkArea) {
         {{200, 201}, screen, {200, 201}},
         {{5000, 3000}, screen, {1920, 1050}},  // larger than the work area
         {{1921, 1050}, screen, {1920, 1050}},
-        {{0, 0}, {800, 600}, {800, 600}},    // the default does not fit either
+        {{0, 0}, {800, 600}, {800, 600}},      // the default does not fit either
         {{300, 300}, {150, 100}, {200, 200}},  // a work area below the least side
     };
     for (const auto& c : cases) {
@@ -174,16 +174,16 @@ TEST(ReloadBackoff, DoublesFromASecondToAMinuteWhileThePageKeepsDying) {
         milliseconds death;  // since start
         milliseconds wait;
     } deaths[] = {
-        {milliseconds(0), milliseconds(1000)},  // reloaded at 1 s
-        {milliseconds(1000), milliseconds(2000)},  // at once: reloaded at 3 s
-        {milliseconds(3500), milliseconds(4000)},  // 7.5 s
-        {milliseconds(7500), milliseconds(8000)},  // 15.5 s
-        {milliseconds(15500), milliseconds(16000)},  // 31.5 s
-        {milliseconds(31500), milliseconds(32000)},  // 63.5 s
-        {milliseconds(63500), milliseconds(60000)},  // capped: 123.5 s
+        {milliseconds(0), milliseconds(1000)},        // reloaded at 1 s
+        {milliseconds(1000), milliseconds(2000)},     // at once: reloaded at 3 s
+        {milliseconds(3500), milliseconds(4000)},     // 7.5 s
+        {milliseconds(7500), milliseconds(8000)},     // 15.5 s
+        {milliseconds(15500), milliseconds(16000)},   // 31.5 s
+        {milliseconds(31500), milliseconds(32000)},   // 63.5 s
+        {milliseconds(63500), milliseconds(60000)},   // capped: 123.5 s
         {milliseconds(123500), milliseconds(60000)},  // 183.5 s
         {milliseconds(243499), milliseconds(60000)},  // up for just under a minute: 303.499 s
-        {milliseconds(363499), milliseconds(1000)},  // up for a minute: a fresh start
+        {milliseconds(363499), milliseconds(1000)},   // up for a minute: a fresh start
         {milliseconds(364600), milliseconds(2000)},
     };
     ReloadBackoff backoff;
