@@ -5,6 +5,8 @@
 // only; a refusal goes through the error id and changes nothing; only a live window is answered;
 // an address is opened only when the answer says so. Exact answers are the unit tables' business.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -70,13 +72,11 @@ std::optional<Received> received_by_page(std::string_view script) {
 
 // Window calls that change something; the rest only ask.
 bool changed_the_window(const std::vector<std::string>& calls) {
-    for (const auto& call : calls) {
-        if (call == "hide" || call == "show" || call == "close" || call == "maximize" ||
-            call == "unmaximize" || call == "start_dragging") {
-            return true;
-        }
-    }
-    return false;
+    static constexpr std::array<std::string_view, 6> changes = {
+        "hide", "show", "close", "maximize", "unmaximize", "start_dragging"};
+    return std::ranges::any_of(calls, [](const std::string& call) {
+        return std::ranges::find(changes, call) != changes.end();
+    });
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ TEST(Address, RefusesWhatIsNotAnAbsoluteHierarchicalAddress) {
 
 TEST(Address, UserInformationBackslashesAndEmptyHosts) {
     const struct {
-        const char* text;
-        const char* host;  // nullptr: no address at all
+        const char* text = nullptr;
+        const char* host = nullptr;  // nullptr: no address at all
         std::optional<std::uint16_t> port;
     } cases[] = {
         {"https://user:secret@qorvi.localhost:8443/x", "qorvi.localhost", 8443},

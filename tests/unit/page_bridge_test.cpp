@@ -169,7 +169,7 @@ TEST_F(PageBridgeTest, DocumentsOfOtherOriginsAreRefusedEverything) {
 }
 
 TEST_F(PageBridgeTest, AnAddressThatCannotBeReadIsRefusedLikeAForeignOne) {
-    window->failing.push_back("current_address");
+    window->failing.emplace_back("current_address");
     send(manage("hide", "halvenro", 7, 8));
     const auto scripts = answers();
     ASSERT_EQ(scripts.size(), 1U);

@@ -100,6 +100,7 @@ TEST(TaskPool, TasksSpawnedFromTasksAndFromManyThreadsAllRun) {
     {
         TaskPool pool(3);
         std::vector<std::thread> senders;
+        senders.reserve(4);
         for (int s = 0; s < 4; ++s) {
             senders.emplace_back([&] {
                 for (int i = 0; i < 25; ++i) {

@@ -72,8 +72,8 @@ TEST(EdgeHitTest, ClassifiesTheResizeBand) {
 TEST(EdgeHitTest, EveryEdgeAndCornerAtOneAndTwoTimesScale) {
     using enum HitResult;
     const struct {
-        unsigned dpi;
-        int d;  // the band's width in device pixels
+        unsigned dpi = 0;
+        int d = 0;  // the band's width in device pixels
     } scales[] = {{96, 5}, {192, 10}};
     for (const auto& s : scales) {
         const Rect r{-40, 30, -40 + 1520 * s.d / 5, 30 + 780 * s.d / 5};
@@ -81,7 +81,7 @@ TEST(EdgeHitTest, EveryEdgeAndCornerAtOneAndTwoTimesScale) {
         const int mid_y = (r.top + r.bottom) / 2;
         const struct {
             Point cursor;
-            HitResult expected;
+            HitResult expected = Client;
         } cases[] = {
             {{mid_x, r.top}, Top},
             {{mid_x, r.top + s.d - 1}, Top},
