@@ -186,11 +186,17 @@ TEST_F(LiveShell, ForeignTopLevelDocumentGetsNoBridge) {
     // The request went out on the window's channel before the script's answer came back on the
     // same connection. Back on the page, an allowed request through that channel and the pool
     // is answered after anything the foreign document's text could have set going.
+    // Maximising goes through the window manager as a hide (an iconify, with no tray here) would,
+    // so once it shows, a hide sent before it would show too.
     window().load("qorvi://localhost/");
     ASSERT_TRUE(spin_until([&] { return title() == "Qorvi音乐社区"; }));
-    EXPECT_EQ(request("Window", "{cmd: 'manage', data: {cmd: {type: 'isVisible'}}}"),
-              json({{"ok", true}}));
+    EXPECT_EQ(request("Window", "{cmd: 'manage', data: {cmd: {type: 'toggleMaximize'}}}"),
+              json({{"ok", nullptr}}));
+    ASSERT_TRUE(spin_until([&] { return window().is_maximized().value(); }));
     EXPECT_TRUE(window().is_visible().value());
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window().gtk_window()));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED, 0);
 }
 
 // Counts finished loads in web views other than `main`, from every emission of the signal.

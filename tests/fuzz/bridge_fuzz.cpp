@@ -124,7 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the answer goes through one of the request's two ids");
     const auto value = nlohmann::json::parse(answer->value, nullptr, false);
     check(!value.is_discarded(), "the value the page is given is JSON");
-    const bool failed = answer->id == request.error && request.error != request.callback;
+    // With both ids the same the id cannot tell; no command's success is a text.
+    const bool failed =
+        answer->id == request.error && (request.error != request.callback || value.is_string());
     if (failed) {
         check(value.is_string(), "a failure reaches the page as a text");
         check(!changed_the_window(window->calls) && app.opened.empty(),
