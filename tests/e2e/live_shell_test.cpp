@@ -262,6 +262,13 @@ TEST_F(LiveShell, PageComesBackAfterTheWebProcessDies) {
               json({{"ok", nullptr}}));
 }
 
+TEST_F(LiveShell, TheDefaultHandlerSaysWhyItCouldNotOpenAnAddress) {
+    // A scheme no application on any desktop handles, so nothing is started by this test.
+    const Status opened = page.shell().open_with_default_handler("qorvi-test-unhandled:x");
+    ASSERT_FALSE(opened);
+    EXPECT_FALSE(opened.failure().description.empty());
+}
+
 TEST_F(LiveShell, AWebProcessThatKeepsDyingIsReloadedAfterLongerWaits) {
     using std::chrono::milliseconds;
     for (const auto wait : {milliseconds(1000), milliseconds(2000)}) {
