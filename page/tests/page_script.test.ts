@@ -48,10 +48,22 @@ beforeAll(() => {
 
 // One primary-button press at (x, y) CSS pixels on a drag area, through the document's listener
 // and then, unless it stopped the press, the window's: the texts it made the page post.
-function pressOnDragArea(x: number, y: number, width: number, height: number, scale: number) {
+function pressOnDragArea(
+  x: number,
+  y: number,
+  width: number,
+  height: number,
+  scale: number,
+  screenFilled = false,
+) {
   setWindow('innerWidth', width)
   setWindow('innerHeight', height)
+  setWindow('outerWidth', width)
+  setWindow('outerHeight', height)
   setWindow('devicePixelRatio', scale)
+  const room = screenFilled ? 0 : 100
+  Object.defineProperty(screen, 'availWidth', { value: width + room, configurable: true })
+  Object.defineProperty(screen, 'availHeight', { value: height + room, configurable: true })
   const area = document.createElement('div')
   area.setAttribute('data-vessa-drag-region', '')
   let stopped = false
@@ -125,5 +137,15 @@ describe('a press on a drag area', () => {
   ]
   it.each(rows)('at (%d, %d) and scale %d goes to: %s', (x, y, scale, expected) => {
     expect(outcome(pressOnDragArea(x, y, W, H, scale))).toBe(expected)
+  })
+
+  // Maximised, the window fills the screen's free area and has no edges to resize from.
+  const maximised: [number, number, string][] = [
+    [0, 0, 'move'],
+    [760, 0, 'move'],
+    [1919, 4, 'move'],
+  ]
+  it.each(maximised)('at (%d, %d) of a maximised window goes to: %s', (x, y, expected) => {
+    expect(outcome(pressOnDragArea(x, y, 1920, 1080, 1, true))).toBe(expected)
   })
 })

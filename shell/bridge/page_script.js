@@ -58,6 +58,10 @@
     return event.clientX < inset || event.clientY < inset ||
       event.clientX >= window.innerWidth - inset || event.clientY >= window.innerHeight - inset;
   };
+  // A maximised window has no edge to resize from, and its top row is where a user throws the
+  // pointer to drag it: there a drag area keeps its whole press.
+  const fillsTheScreen = () =>
+    window.outerWidth >= screen.availWidth && window.outerHeight >= screen.availHeight;
 
   // A drag area's own press moves the window; its second press toggles maximise.
   document.addEventListener('mousedown', (event) => {
@@ -68,7 +72,7 @@
     }
     // Inside the band the press belongs to the edge rule, as on any window's frame: a drag area
     // that reaches the edge must not turn a resize into a move.
-    if (inResizeBand(event)) {
+    if (inResizeBand(event) && !fillsTheScreen()) {
       return;
     }
     event.preventDefault();

@@ -262,6 +262,19 @@ TEST_F(LiveShell, PageComesBackAfterTheWebProcessDies) {
               json({{"ok", nullptr}}));
 }
 
+// The drag script leaves presses in the resize band to the edge rule unless the window fills the
+// screen's free area, as a maximised one does; the engine must report both sizes for that.
+TEST_F(LiveShell, ThePageSeesWhetherTheWindowFillsTheScreen) {
+    const std::string fills =
+        "return outerWidth >= screen.availWidth && outerHeight >= screen.availHeight;";
+    EXPECT_EQ(eval(fills), false);
+    ASSERT_TRUE(window().maximize());
+    ASSERT_TRUE(spin_until([&] { return window().is_maximized().value(); }));
+    EXPECT_TRUE(spin_until([&] { return eval(fills) == true; }));
+    ASSERT_TRUE(window().unmaximize());
+    EXPECT_TRUE(spin_until([&] { return eval(fills) == false; }));
+}
+
 TEST_F(LiveShell, TheDefaultHandlerSaysWhyItCouldNotOpenAnAddress) {
     // A scheme no application on any desktop handles, so nothing is started by this test.
     const Status opened = page.shell().open_with_default_handler("qorvi-test-unhandled:x");
