@@ -215,7 +215,8 @@ public:
     [[nodiscard]] int finished() const { return finished_; }
 
 private:
-    static gboolean seen(GSignalInvocationHint*, guint count, const GValue* values, gpointer self) {
+    static gboolean seen(GSignalInvocationHint* /*hint*/, guint count, const GValue* values,
+                         gpointer self) {
         auto* loads = static_cast<OtherViewsLoads*>(self);
         if (count == 2 && g_value_get_object(&values[0]) != loads->main_ &&
             g_value_get_enum(&values[1]) == WEBKIT_LOAD_FINISHED) {

@@ -33,12 +33,7 @@ constexpr std::string_view app_origin = "qorvi://localhost";
 constexpr std::string_view main_label = "halvenro";
 
 bool ascii_only(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // What an answer script hands the page: the callback id it calls and the value's JSON text.
