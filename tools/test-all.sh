@@ -16,5 +16,7 @@ tools/build-windows.sh
 # Then the fuzz targets for a bounded time, and everything again under the sanitizers.
 tools/fuzz.sh --bounded
 tools/sanitize.sh
+# The unit tests and the task pool under the thread checker.
+tools/tsan.sh
 # Last, the packages users install (reusing the Windows build above), checked with the real tools.
 tools/package.sh --test

@@ -74,6 +74,9 @@ describe('built page', () => {
   it('keeps the style sheet byte-exact on one line, with the configured font host', () => {
     const sheet = read(only(/\.css$/)).replace(/\n$/, '')
     expect(sheet).not.toContain('\n')
+    // What the build ships is the sheet as written, with only the font host filled in.
+    const written = readFileSync(join(PAGE_DIR, 'src', 'style.css'), 'utf8').replace(/\n$/, '')
+    expect(sheet).toBe(written.replaceAll('__QORVI_ICONFONT_HOST__', FONT_HOST))
     const font = (ext: string, format: string) =>
       `url(//${FONT_HOST}/t/c/font_4174381_9u18loxikrh.${ext}?t=1692523267311) format("${format}")`
     expect(sheet.split('}').filter(Boolean).map((rule) => rule + '}')).toEqual([

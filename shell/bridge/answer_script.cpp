@@ -23,4 +23,8 @@ std::string console_error_script(std::string_view reason) {
            json_string("bridge: could not read a request: " + std::string(reason)) + ");";
 }
 
+std::string console_warning_script(std::string_view text) {
+    return "console.warn(" + json_string(text) + ");";
+}
+
 }  // namespace qorvi::bridge

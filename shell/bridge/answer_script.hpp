@@ -17,4 +17,8 @@ std::string json_string(std::string_view text);
 // Script that writes an error about a text the bridge could not read to the page's console.
 std::string console_error_script(std::string_view reason);
 
+// Script that writes a warning to the page's console: the one place the program tells why
+// something the user did came to nothing.
+std::string console_warning_script(std::string_view text);
+
 }  // namespace qorvi::bridge

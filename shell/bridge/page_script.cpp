@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "window/edge_hit_test.hpp"
+
 namespace qorvi::bridge {
 
 extern const std::string_view page_script_template;  // generated from page_script.js
@@ -30,6 +32,8 @@ std::string page_script(std::string_view token, const std::vector<std::string>& 
     replace_all(script, "__QORVI_HANDLER__", message_handler_name);
     replace_all(script, "__QORVI_TOKEN__", token);
     replace_all(script, "__QORVI_ORIGIN__", nlohmann::json(app_origin).dump());
+    // The page decides from the same width as the shell whether a press is the edge rule's.
+    replace_all(script, "__QORVI_RESIZE_INSET__", std::to_string(window::resize_inset(96)));
     replace_all(script, "__QORVI_METADATA__",
                 metadata.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
     return script;

@@ -49,11 +49,30 @@
   };
   fixed('__VESSA__', Object.freeze({ transformCallback }));
 
+  // The shell's edge rule resizes from a band along the window's edges: __QORVI_RESIZE_INSET__
+  // device pixels at 96 DPI, scaled and truncated. The page fills the window, so the band is
+  // measured from the viewport, converted to CSS pixels.
+  const inResizeBand = (event) => {
+    const scale = window.devicePixelRatio || 1;
+    const inset = Math.trunc(scale * __QORVI_RESIZE_INSET__) / scale;
+    return event.clientX < inset || event.clientY < inset ||
+      event.clientX >= window.innerWidth - inset || event.clientY >= window.innerHeight - inset;
+  };
+  // A maximised window has no edge to resize from, and its top row is where a user throws the
+  // pointer to drag it: there a drag area keeps its whole press.
+  const fillsTheScreen = () =>
+    window.outerWidth >= screen.availWidth && window.outerHeight >= screen.availHeight;
+
   // A drag area's own press moves the window; its second press toggles maximise.
   document.addEventListener('mousedown', (event) => {
     const target = event.target;
     if (!event.isTrusted || !(target instanceof Element) ||
         !target.hasAttribute('data-vessa-drag-region') || event.buttons !== 1) {
+      return;
+    }
+    // Inside the band the press belongs to the edge rule, as on any window's frame: a drag area
+    // that reaches the edge must not turn a resize into a move.
+    if (inResizeBand(event) && !fillsTheScreen()) {
       return;
     }
     event.preventDefault();

@@ -105,11 +105,16 @@ std::optional<Address> parse_address(std::string_view text) {
     std::string_view authority = rest.substr(0, slash);
     out.path = slash == std::string_view::npos ? std::string() : std::string(rest.substr(slash));
 
+    // Browsers end an http(s) authority at a backslash too, so "a\@b" would be host "a" to
+    // them and "b" to us: such an address lies on no origin at all.
+    if (authority.find('\\') != std::string_view::npos) {
+        return std::nullopt;
+    }
     // User information is never part of the origin; drop it so "a@b" compares as host "b".
     if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
         authority = authority.substr(at + 1);
     }
-    if (!split_host_port(authority, out)) {
+    if (!split_host_port(authority, out) || out.host.empty()) {
         return std::nullopt;
     }
     return out;

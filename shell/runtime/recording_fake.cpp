@@ -121,6 +121,9 @@ void RecordingApp::spawn(Task task) {
 }
 
 Status RecordingApp::open_with_default_handler(std::string address) {
+    if (open_failure) {
+        return Failure{*open_failure};
+    }
     opened.push_back(std::move(address));
     return Done{};
 }

@@ -69,6 +69,8 @@ public:
     void run_on_ui_thread(Task task) override;
     void spawn(Task task) override;
     std::vector<std::string> opened;
+    // When set, the default handler opens nothing and reports this.
+    std::optional<std::string> open_failure;
     Status open_with_default_handler(std::string address) override;
     [[noreturn]] void exit_process(int status) override;
 

@@ -40,6 +40,23 @@ private:
     std::string address_;
 };
 
+// The types the page relies on, by the ending of the file's name; the engine refuses the page's
+// module script without a script type.
+std::string type_by_ending(std::string_view key) {
+    static const std::pair<std::string_view, std::string_view> types[] = {
+        {".html", "text/html"},
+        {".js", "text/javascript"},
+        {".css", "text/css"},
+        {".svg", "image/svg+xml"},
+    };
+    for (const auto& [ending, type] : types) {
+        if (key.ends_with(ending)) {
+            return std::string(type);
+        }
+    }
+    return "no type the page needs";
+}
+
 class LiveShell : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(page.ready()) << page.failure(); }
@@ -107,7 +124,7 @@ TEST_F(LiveShell, StoreServesEveryAssetWithItsType) {
         const std::string key(entry.key);
         ASSERT_TRUE(seen.contains(key)) << seen.dump();
         EXPECT_EQ(seen[key][0], 200) << key;
-        EXPECT_EQ(seen[key][1], store::content_type_for_key(key)) << key;
+        EXPECT_EQ(seen[key][1], type_by_ending(key)) << key;
         EXPECT_EQ(seen[key][2], entry.size) << key;
     }
     EXPECT_EQ(seen["missing"], json::array({200, "text/html"}));
@@ -166,18 +183,64 @@ TEST_F(LiveShell, ForeignTopLevelDocumentGetsNoBridge) {
             message: {cmd: 'manage', data: {cmd: {type: 'hide'}}}}));
         return ['ipc', '__VESSA_IPC__', '__VESSA_METADATA__', '__VESSA__'].filter((k) => k in window);)");
     EXPECT_EQ(seen, json::array());
-    spin_until([] { return false; }, 1);
+    // The request went out on the window's channel before the script's answer came back on the
+    // same connection. Back on the page, an allowed request through that channel and the pool
+    // is answered after anything the foreign document's text could have set going.
+    // Maximising goes through the window manager as a hide (an iconify, with no tray here) would,
+    // so once it shows, a hide sent before it would show too.
+    window().load("qorvi://localhost/");
+    ASSERT_TRUE(spin_until([&] { return title() == "Qorvi音乐社区"; }));
+    EXPECT_EQ(request("Window", "{cmd: 'manage', data: {cmd: {type: 'toggleMaximize'}}}"),
+              json({{"ok", nullptr}}));
+    ASSERT_TRUE(spin_until([&] { return window().is_maximized().value(); }));
     EXPECT_TRUE(window().is_visible().value());
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window().gtk_window()));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED, 0);
 }
+
+// Counts finished loads in web views other than `main`, from every emission of the signal.
+class OtherViewsLoads {
+public:
+    explicit OtherViewsLoads(WebKitWebView* main)
+        : main_(main),
+          signal_(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW)),
+          hook_(g_signal_add_emission_hook(signal_, 0, &OtherViewsLoads::seen, this, nullptr)) {}
+    ~OtherViewsLoads() { g_signal_remove_emission_hook(signal_, hook_); }
+    OtherViewsLoads(const OtherViewsLoads&) = delete;
+    OtherViewsLoads& operator=(const OtherViewsLoads&) = delete;
+    OtherViewsLoads(OtherViewsLoads&&) = delete;
+    OtherViewsLoads& operator=(OtherViewsLoads&&) = delete;
+
+    [[nodiscard]] int finished() const { return finished_; }
+
+private:
+    static gboolean seen(GSignalInvocationHint* /*hint*/, guint count, const GValue* values,
+                         gpointer self) {
+        auto* loads = static_cast<OtherViewsLoads*>(self);
+        if (count == 2 && g_value_get_object(&values[0]) != loads->main_ &&
+            g_value_get_enum(&values[1]) == WEBKIT_LOAD_FINISHED) {
+            ++loads->finished_;
+        }
+        return TRUE;  // stay installed
+    }
+
+    WebKitWebView* main_;
+    guint signal_;
+    gulong hook_;
+    int finished_ = 0;
+};
 
 TEST_F(LiveShell, PagesTheWindowOpensNeverShowTheApplication) {
     // Opened from the page itself, a popup would share its origin: the page is refused there,
     // and with it the script and everything the script could post.
+    const OtherViewsLoads loads(window().web_view());
+    eval("window.popup = window.open('/'); return 0;");
+    // Refused or not, the engine is done with the popup's address once its load has finished.
+    ASSERT_TRUE(spin_until([&] { return loads.finished() > 0; }));
     const json seen = eval(R"(
-        const w = window.open('/');
-        await new Promise((resolve) => setTimeout(resolve, 3000));
-        const out = {href: w.location.href, bridge: '__VESSA_IPC__' in w};
-        w.close();
+        const out = {href: popup.location.href, bridge: '__VESSA_IPC__' in popup};
+        popup.close();
         return out;)");
     EXPECT_EQ(seen, json({{"href", "about:blank"}, {"bridge", false}}));
 }
@@ -198,6 +261,40 @@ TEST_F(LiveShell, PageComesBackAfterTheWebProcessDies) {
     ASSERT_TRUE(spin_until([&] { return title() == "Qorvi音乐社区"; }));
     EXPECT_EQ(request("Window", "{cmd: 'manage', data: {cmd: {type: 'hide'}}}"),
               json({{"ok", nullptr}}));
+}
+
+// The drag script leaves presses in the resize band to the edge rule unless the window fills the
+// screen's free area, as a maximised one does; the engine must report both sizes for that.
+TEST_F(LiveShell, ThePageSeesWhetherTheWindowFillsTheScreen) {
+    const std::string fills =
+        "return outerWidth >= screen.availWidth && outerHeight >= screen.availHeight;";
+    EXPECT_EQ(eval(fills), false);
+    ASSERT_TRUE(window().maximize());
+    ASSERT_TRUE(spin_until([&] { return window().is_maximized().value(); }));
+    EXPECT_TRUE(spin_until([&] { return eval(fills) == true; }));
+    ASSERT_TRUE(window().unmaximize());
+    EXPECT_TRUE(spin_until([&] { return eval(fills) == false; }));
+}
+
+TEST_F(LiveShell, TheDefaultHandlerSaysWhyItCouldNotOpenAnAddress) {
+    // A scheme no application on any desktop handles, so nothing is started by this test.
+    const Status opened = page.shell().open_with_default_handler("qorvi-test-unhandled:x");
+    ASSERT_FALSE(opened);
+    EXPECT_FALSE(opened.failure().description.empty());
+}
+
+TEST_F(LiveShell, AWebProcessThatKeepsDyingIsReloadedAfterLongerWaits) {
+    using std::chrono::milliseconds;
+    for (const auto wait : {milliseconds(1000), milliseconds(2000)}) {
+        eval("document.title = 'before'; return 0;");
+        webkit_web_view_terminate_web_process(window().web_view());
+        ASSERT_TRUE(spin_until([&] { return window().pending_reload().has_value(); }));
+        EXPECT_EQ(window().pending_reload(), wait);
+        ASSERT_TRUE(spin_until([&] { return title() == "Qorvi音乐社区"; }));
+        EXPECT_FALSE(window().pending_reload());
+    }
+    EXPECT_EQ(request("Window", "{cmd: 'manage', data: {cmd: {type: 'isVisible'}}}"),
+              json({{"ok", true}}));
 }
 
 }  // namespace

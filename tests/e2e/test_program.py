@@ -239,6 +239,30 @@ class Pointer(Session):
             self.wait_geometry((x, y, MIN_W, MIN_H), "shrink stops at the minimum")
 
 
+class TopEdge(Session):
+    def test_top_edge_and_corners_resize_even_where_drag_areas_reach(self):
+        self.start()
+        self.wait_page_ready()
+        d = self.desktop
+        # (where, press point relative to the window, pointer travel, expected change of x y w h).
+        # The title bar's drag areas reach the top edge: the left one under the top-left corner
+        # and at w // 8, the right group's strip under the top-right corner.
+        cases = [
+            ("top edge", lambda w: (w // 2, 1), (0, -40), (0, -40, 0, 40)),
+            ("top-left corner", lambda w: (1, 1), (-80, -30), (-80, -30, 80, 30)),
+            ("top-right corner", lambda w: (w - 2, 1), (80, 30), (0, 30, 80, -30)),
+            ("drag area just inside the band", lambda w: (w // 8, 4), (0, -30), (0, -30, 0, 30)),
+            ("drag area just outside the band", lambda w: (w // 8, 5), (60, 40), (60, 40, 0, 0)),
+        ]
+        for where, at, (dx, dy), change in cases:
+            with self.subTest(where):
+                start = self.geometry()
+                px, py = at(start[2])
+                d.drag(start[0] + px, start[1] + py, dx, dy)
+                self.wait_geometry(tuple(a + b for a, b in zip(start, change)),
+                                   f"drag from the {where}")
+
+
 class Cookies(Session):
     def test_framed_site_cookie_survives_a_kill(self):
         self.start()

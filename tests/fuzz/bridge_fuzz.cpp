@@ -1,14 +1,20 @@
 // One text as a window's top-level document posts it (secret prefix already removed), through
-// the parser and through the bridge with a recording seam. What must hold for every text: the
-// parser and the bridge agree, a text is answered at most once, and the answer goes through the
-// id the outcome calls for with a value that is valid JSON in ASCII only.
+// the parser and through the bridge with a recording seam. What must hold for every text, read
+// from what the page is given rather than from a second copy of the bridge's rules: a text is
+// answered at most once, through one of the request's two ids, with a value that is JSON in ASCII
+// only; a refusal goes through the error id and changes nothing; only a live window is answered;
+// an address is opened only when the answer says so. Exact answers are the unit tables' business.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "app/open_pattern.hpp"
 #include "app/page_access_settings.hpp"
@@ -26,57 +32,46 @@ using fuzz::check;
 constexpr std::string_view app_origin = "qorvi://localhost";
 constexpr std::string_view main_label = "halvenro";
 
-struct Expected {
-    enum class Through { Callback, Error, Nobody } through = Through::Nobody;
-    std::string value;  // the JSON text handed to the page's function
-};
-
 bool ascii_only(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-struct WindowState {
-    bool visible;
-    bool maximized;
-    bool resizable;
+// What an answer script hands the page: the callback id it calls and the value's JSON text.
+struct Received {
+    std::uint64_t id = 0;
+    std::string value;
 };
 
-Expected expected_for(const bridge::BridgeRequest& request, const app::OpenPattern& pattern,
-                      const WindowState& before) {
-    using Through = Expected::Through;
-    const auto fail = [](std::string_view reason) {
-        return Expected{Through::Error, bridge::json_string(reason)};
-    };
-    if (const auto* refusal = std::get_if<bridge::Refusal>(&request.command)) {
-        return fail(refusal->reason);
+std::optional<Received> received_by_page(std::string_view script) {
+    static constexpr std::string_view name_at = "window[\"_";
+    static constexpr std::string_view call_at = "{f(";
+    static constexpr std::string_view call_end = ");}else{";
+    const auto name = script.find(name_at);
+    const auto call = script.find(call_at);
+    const auto end = script.rfind(call_end);
+    if (name == std::string_view::npos || call == std::string_view::npos ||
+        end == std::string_view::npos || end < call) {
+        return std::nullopt;
     }
-    if (const auto* open = std::get_if<bridge::ShellOpen>(&request.command)) {
-        return pattern.matches(open->path) ? Expected{Through::Callback, "null"}
-                                           : fail("the open pattern does not allow this address");
+    Received out;
+    std::size_t i = name + name_at.size();
+    for (; i < script.size() && script[i] >= '0' && script[i] <= '9'; ++i) {
+        out.id = out.id * 10 + static_cast<std::uint64_t>(script[i] - '0');
     }
-    const auto& manage = std::get<bridge::WindowManage>(request.command);
-    const std::string target = manage.label.value_or(std::string(main_label));
-    if (target != main_label) {
-        return fail("no window is labelled \"" + target + "\"");
+    if (i == name + name_at.size() || script.substr(i, 2) != "\"]") {
+        return std::nullopt;
     }
-    using Op = bridge::WindowOperation;
-    switch (manage.operation) {
-        case Op::Close:
-            return {};  // the window is gone, so nobody is left to answer
-        case Op::IsVisible:
-            return {Through::Callback, before.visible ? "true" : "false"};
-        case Op::IsMaximized:
-            return {Through::Callback, before.maximized ? "true" : "false"};
-        case Op::IsResizable:
-            return {Through::Callback, before.resizable ? "true" : "false"};
-        default:
-            return {Through::Callback, "null"};
-    }
+    out.value = std::string(script.substr(call + call_at.size(), end - call - call_at.size()));
+    return out;
+}
+
+// Window calls that change something; the rest only ask.
+bool changed_the_window(const std::vector<std::string>& calls) {
+    static constexpr std::array<std::string_view, 6> changes = {
+        "hide", "show", "close", "maximize", "unmaximize", "start_dragging"};
+    return std::ranges::any_of(calls, [](const std::string& call) {
+        return std::ranges::find(changes, call) != changes.end();
+    });
 }
 
 }  // namespace
@@ -93,10 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     runtime::testing::RecordingApp app;
     const auto window = app.add_window(std::string(main_label), std::string(app_origin) + "/");
     // The state varies with the input so that every query answer is reachable.
-    const WindowState before{size % 5 != 0, size % 2 == 1, size % 3 != 0};
-    window->visible = before.visible;
-    window->maximized = before.maximized;
-    window->resizable = before.resizable;
+    window->visible = size % 5 != 0;
+    window->maximized = size % 2 == 1;
+    window->resizable = size % 3 != 0;
 
     page_bridge.handle_message(app, window, text);
     app.drain_pool();
@@ -113,23 +107,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const bridge::BridgeRequest& request = parsed.value();
-    const Expected expected = expected_for(request, pattern, before);
     check(window->scripts.size() <= 1, "a request is answered at most once");
-    if (expected.through == Expected::Through::Nobody) {
-        check(window->scripts.empty() && window->closed, "a closed window gets no answer");
+    if (window->scripts.empty()) {
+        check(window->closed, "a request to a live window is answered");
+        check(app.opened.empty(), "closing the window opens nothing");
         return 0;
     }
-    check(window->scripts.size() == 1, "a request to a live window is answered");
-    const auto id =
-        expected.through == Expected::Through::Callback ? request.callback : request.error;
-    check(window->scripts[0] == bridge::answer_script(id, expected.value),
-          "the answer goes through the id the outcome calls for, with the outcome's value");
-    check(!nlohmann::json::parse(expected.value, nullptr, false).is_discarded(),
-          "the answered value is JSON");
+    const auto answer = received_by_page(window->scripts[0]);
+    check(answer.has_value(), "the answer calls one callback id with one value");
+    check(answer->id == request.callback || answer->id == request.error,
+          "the answer goes through one of the request's two ids");
+    const auto value = nlohmann::json::parse(answer->value, nullptr, false);
+    check(!value.is_discarded(), "the value the page is given is JSON");
+    // With both ids the same the id cannot tell; no command's success is a text.
+    const bool failed =
+        answer->id == request.error && (request.error != request.callback || value.is_string());
+    if (failed) {
+        check(value.is_string(), "a failure reaches the page as a text");
+        check(!changed_the_window(window->calls) && app.opened.empty(),
+              "a refused or failed request changes nothing");
+    }
 
+    if (std::holds_alternative<bridge::Refusal>(request.command)) {
+        check(answer->id == request.error, "a refusal goes through the error id");
+        check(window->calls == std::vector<std::string>{"current_address", "evaluate_script"},
+              "a refusal asks the window nothing but its address");
+    }
+    if (const auto* manage = std::get_if<bridge::WindowManage>(&request.command);
+        manage != nullptr && manage->label && !manage->label->empty() &&
+        *manage->label != main_label) {
+        check(answer->id == request.error, "a label no window has is refused");
+    }
     const auto* open = std::get_if<bridge::ShellOpen>(&request.command);
-    const bool opens = open != nullptr && expected.through == Expected::Through::Callback;
-    check(opens ? app.opened == std::vector<std::string>{open->path} : app.opened.empty(),
-          "only an address the open pattern allows is opened, once");
+    if (open != nullptr && !failed) {
+        check(app.opened == std::vector<std::string>{open->path},
+              "an allowed address is opened once");
+    } else {
+        check(app.opened.empty(), "only an allowed open request opens anything");
+    }
     return 0;
 }

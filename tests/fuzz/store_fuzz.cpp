@@ -1,12 +1,15 @@
 // One request address through the page store over the table the build embeds, twice: as it
 // comes (any origin) and placed after the application origin (always a path of ours). What must
-// hold: only the origin's addresses are answered; every answer is 200 with exactly one table
-// entry's decoded contents, the type that entry's name calls for and the origin's headers; and
-// the entry is the one the path rules pick, worked out here independently.
+// hold, without a second copy of the path rules: only the origin's addresses are answered; every
+// answer is 200 with exactly one table entry's decoded contents, the same type and body as that
+// entry's own key gets, and the origin's headers; a query and fragment change nothing; and a
+// path without escapes names the same entry when every byte of it is written as an escape.
+// Which entry each path names exactly is the unit tables' business.
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,51 +37,34 @@ const std::map<std::string, store::Bytes, std::less<>>& decoded_table() {
     return table;
 }
 
-int hex(char c) {
-    for (const std::string_view digits : {"0123456789abcdef", "0123456789ABCDEF"}) {
-        if (const auto at = digits.find(c); at != std::string_view::npos) {
-            return static_cast<int>(at);
+// The entry whose decoded contents the body is; there must be exactly one.
+std::string entry_of(const store::Bytes& body) {
+    std::string found;
+    int matches = 0;
+    for (const auto& [key, contents] : decoded_table()) {
+        if (contents == body) {
+            found = key;
+            ++matches;
         }
     }
-    return -1;
+    check(matches == 1, "the body is exactly one table entry's contents");
+    return found;
 }
 
-// The key the path rules name for an encoded path, query and fragment already removed.
-std::string key_for(std::string_view path) {
-    std::string decoded;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (path[i] != '%') {
-            decoded += path[i];
-            continue;
-        }
-        if (path.size() - i < 3 || hex(path[i + 1]) < 0 || hex(path[i + 2]) < 0) {
-            return std::string(store::index_key);
-        }
-        decoded += static_cast<char>(hex(path[i + 1]) * 16 + hex(path[i + 2]));
-        i += 2;
+std::string every_byte_escaped(std::string_view path) {
+    static constexpr std::string_view digits = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += '%';
+        out += digits[byte >> 4U];
+        out += digits[byte & 0xfU];
     }
-    if (decoded.find('\0') != std::string::npos || !decoded_table().contains(decoded)) {
-        return std::string(store::index_key);
-    }
-    return decoded;
+    return out;
 }
 
-std::string_view type_by_name(std::string_view key) {
-    const auto dot = key.rfind('.');
-    const std::string_view extension = dot == std::string_view::npos ? "" : key.substr(dot);
-    if (extension == ".html") {
-        return "text/html";
-    }
-    if (extension == ".js") {
-        return "text/javascript";
-    }
-    if (extension == ".css") {
-        return "text/css";
-    }
-    if (extension == ".svg") {
-        return "image/svg+xml";
-    }
-    return "application/octet-stream";
+bool same_response(const store::PageResponse& a, const store::PageResponse& b) {
+    return a.status == b.status && a.content_type == b.content_type && a.body == b.body;
 }
 
 void check_address(const store::PageStore& page_store, std::string_view address) {
@@ -91,15 +77,30 @@ void check_address(const store::PageStore& page_store, std::string_view address)
     }
     check(static_cast<bool>(answer), "every address of the origin is answered");
     const store::PageResponse& response = answer.value();
-    const std::string key = key_for(parsed->path);
     check(response.status == 200 && response.reason == "OK", "the answer is 200 OK");
-    check(response.body == decoded_table().at(key), "the body is the entry the path names");
-    check(response.content_type == type_by_name(key), "the type follows the entry's name");
-    check(response.headers[0].first == "Access-Control-Allow-Origin" &&
+    check(response.headers.size() == 2 &&
+              response.headers[0].first == "Access-Control-Allow-Origin" &&
               response.headers[0].second == app_origin &&
               response.headers[1].first == "Content-Type" &&
               response.headers[1].second == response.content_type,
           "the headers name the origin and the type");
+
+    const std::string key = entry_of(response.body);
+    const auto by_key = page_store.handle(app_origin + key);
+    check(by_key && same_response(by_key.value(), response),
+          "an entry's type and body are the same however it is reached");
+
+    const auto with_query = page_store.handle(std::string(address) + "?x#y");
+    check(with_query && same_response(with_query.value(), response),
+          "a query and a fragment change nothing");
+
+    // The first "/" ends the authority; every byte after it is the path's own.
+    if (!parsed->path.empty() && parsed->path.find('%') == std::string::npos) {
+        const auto escaped =
+            page_store.handle(app_origin + "/" + every_byte_escaped(parsed->path.substr(1)));
+        check(escaped && same_response(escaped.value(), response),
+              "a path names the same entry with every byte escaped");
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ QORVI_WORK_DIR (scratch space; the Wine prefix is kept there between runs).
 
 import glob
 import gzip
+import json
 import os
 import pwd
 import re
@@ -155,11 +156,19 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(newest.get("version"), VERSION)
 
     def test_lintian_reports_no_error(self):
-        result = run("lintian", "--info", self.deb)
-        errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
-        self.assertEqual(errors, [], result.stdout)
-        # lintian's own failure (not a finding) would leave no report at all.
-        self.assertNotIn("internal error", result.stderr.lower(), result.stderr)
+        # The machine-readable report names every file lintian examined, so a run that never
+        # reached the package (a missing tool, a refused option, a crash) cannot pass as clean.
+        result = run("lintian", "--exp-output=format=json", self.deb)
+        try:
+            report = json.loads(result.stdout)
+        except ValueError:
+            self.fail(f"lintian gave no report (status {result.returncode}):\n{result.stderr}")
+        examined = [f for group in report.get("groups", []) for f in group["input_files"]]
+        self.assertEqual([os.path.basename(f["path"]) for f in examined],
+                         [os.path.basename(self.deb)], "lintian did not examine the package")
+        errors = [h for f in examined for h in f["hints"] if h["visibility"] == "error"]
+        self.assertEqual(errors, [], "lintian errors")
+        self.assertEqual(result.returncode, 0, result.stderr)
 
 
 # System libraries every Windows has; a mingw runtime DLL among the imports would make the

@@ -28,6 +28,41 @@ TEST(Address, RefusesWhatIsNotAnAbsoluteHierarchicalAddress) {
     }
 }
 
+TEST(Address, UserInformationBackslashesAndEmptyHosts) {
+    const struct {
+        const char* text = nullptr;
+        const char* host = nullptr;  // nullptr: no address at all
+        std::optional<std::uint16_t> port;
+    } cases[] = {
+        {"https://user:secret@qorvi.localhost:8443/x", "qorvi.localhost", 8443},
+        {"https://qorvi.localhost:1@evil.example/", "evil.example", std::nullopt},
+        {"http://a@b@c/", "c", std::nullopt},
+        {"http://@qorvi.localhost/", "qorvi.localhost", std::nullopt},
+        // A browser reads the backslash as the end of the authority: host "evil.example".
+        {"https://evil.example\\@qorvi.localhost/", nullptr, std::nullopt},
+        {"https://evil.example\\.qorvi.localhost/", nullptr, std::nullopt},
+        {"http:///x", nullptr, std::nullopt},
+        {"http://:80/", nullptr, std::nullopt},
+        {"http://user@/", nullptr, std::nullopt},
+        {"file:///etc/passwd", nullptr, std::nullopt},
+        {"http://[]/", nullptr, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto a = parse_address(c.text);
+        if (c.host == nullptr) {
+            EXPECT_FALSE(a) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(a) << c.text;
+        EXPECT_EQ(a->host, c.host) << c.text;
+        EXPECT_EQ(a->port, c.port) << c.text;
+    }
+    const auto origin = parse_address("https://qorvi.localhost");
+    ASSERT_TRUE(origin);
+    EXPECT_FALSE(on_origin("https://evil.example\\@qorvi.localhost/", *origin));
+    EXPECT_TRUE(on_origin("https://user@qorvi.localhost/", *origin));
+}
+
 TEST(Address, SameOriginComparesSchemeHostAndEffectivePort) {
     const struct {
         const char* a;

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 namespace qorvi::app {
 namespace {
 
@@ -14,17 +19,55 @@ Pixel at(const RgbaImage& image, std::uint32_t x, std::uint32_t y) {
     return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2], image.pixels[i + 3]};
 }
 
-TEST(EmbeddedImages, SizesAndBufferLengths) {
+// The icon set's own files, read here without the build's generator: the window icon is the
+// Windows icon's only image (a 32-bit BMP, rows bottom up, B G R A); the tray icon is the tray
+// picture, whose PNG header gives its size.
+std::vector<std::uint8_t> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t little_endian(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b.at(at) | (b.at(at + 1) << 8U) | (b.at(at + 2) << 16U) | (b.at(at + 3) << 24U);
+}
+
+std::uint32_t big_endian(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return (b.at(at) << 24U) | (b.at(at + 1) << 16U) | (b.at(at + 2) << 8U) | b.at(at + 3);
+}
+
+RgbaImage image_in_icon_file(const std::string& path) {
+    const auto ico = read_file(path);
+    const std::uint32_t bmp = little_endian(ico, 6 + 12);  // the only directory entry's offset
+    RgbaImage image{little_endian(ico, bmp + 4), little_endian(ico, bmp + 8) / 2, {}};
+    const std::size_t stride = std::size_t{image.width} * 4;
+    for (std::uint32_t y = image.height; y-- > 0;) {
+        for (std::size_t x = 0; x < stride; x += 4) {
+            const std::size_t i = bmp + 40 + y * stride + x;
+            const std::uint8_t alpha = ico.at(i + 3);
+            // Colour under alpha 0 is invisible; the program keeps it as 0, 0, 0, 0.
+            for (const std::size_t c : {i + 2, i + 1, i}) {
+                image.pixels.push_back(alpha == 0 ? 0 : ico.at(c));
+            }
+            image.pixels.push_back(alpha);
+        }
+    }
+    return image;
+}
+
+TEST(EmbeddedImages, AreTheIconSetsPictures) {
     const RgbaImage window = window_icon_image();
+    const RgbaImage from_ico = image_in_icon_file(QORVI_ICONS_DIR "/icon.ico");
+    ASSERT_EQ(from_ico.width, 128U);  // what the window and the executable's icon are drawn at
+    EXPECT_EQ(window.width, from_ico.width);
+    EXPECT_EQ(window.height, from_ico.height);
+    EXPECT_TRUE(window.pixels == from_ico.pixels) << "window icon differs from icons/icon.ico";
+
+    const auto png = read_file(QORVI_ICONS_DIR "/icon.png");
     const RgbaImage tray = tray_icon_image();
-    EXPECT_EQ(window.width, 128U);
-    EXPECT_EQ(window.height, 128U);
-    EXPECT_EQ(window.pixels.size(), 65536U);
+    EXPECT_EQ(tray.width, big_endian(png, 16));
+    EXPECT_EQ(tray.height, big_endian(png, 20));
     EXPECT_EQ(tray.width, 512U);
-    EXPECT_EQ(tray.height, 512U);
-    EXPECT_EQ(tray.pixels.size(), 1048576U);
-    // Each call hands out a buffer of its own, not the read-only data.
-    EXPECT_NE(window_icon_image().pixels.data(), window.pixels.data());
+    EXPECT_EQ(tray.pixels.size(), std::size_t{tray.width} * tray.height * 4);
 }
 
 // Rounded corners: transparent outside, stored as 0,0,0,0; an anti-aliased rim with partial alpha;

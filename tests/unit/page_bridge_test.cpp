@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/answer_script.hpp"
+#include "bridge/page_script.hpp"
 #include "runtime/recording_fake.hpp"
 
 namespace qorvi::bridge {
@@ -61,6 +62,7 @@ TEST_F(PageBridgeTest, WindowOperationsRunOnTheWindowAndAnswer) {
         bool resizable;
         std::vector<std::string> calls;
         const char* answer;
+        bool visible = true;
     } cases[] = {
         {"hide", false, true, {"hide"}, "null"},
         {"close", false, true, {"close"}, nullptr},  // the window is gone: nobody to answer
@@ -71,14 +73,19 @@ TEST_F(PageBridgeTest, WindowOperationsRunOnTheWindowAndAnswer) {
         {"__toggleMaximize", false, true, {"is_resizable", "is_maximized", "maximize"}, "null"},
         {"__toggleMaximize", true, true, {"is_resizable", "is_maximized", "unmaximize"}, "null"},
         {"__toggleMaximize", false, false, {"is_resizable"}, "null"},
+        // Each query both ways, so an answer that ignores the window shows.
         {"isMaximized", true, true, {"is_maximized"}, "true"},
+        {"isMaximized", false, true, {"is_maximized"}, "false"},
         {"isResizable", false, false, {"is_resizable"}, "false"},
-        {"isVisible", false, true, {"is_visible"}, "true"},
+        {"isResizable", false, true, {"is_resizable"}, "true"},
+        {"isVisible", false, true, {"is_visible"}, "true", true},
+        {"isVisible", false, true, {"is_visible"}, "false", false},
     };
     for (const auto& c : cases) {
         window = app.add_window("halvenro", "qorvi://localhost/");
         window->maximized = c.maximized_before;
         window->resizable = c.resizable;
+        window->visible = c.visible;
         send(manage(c.type));
         EXPECT_EQ(window_calls(), c.calls) << c.type;
         const auto scripts = answers();
@@ -161,6 +168,30 @@ TEST_F(PageBridgeTest, DocumentsOfOtherOriginsAreRefusedEverything) {
     }
 }
 
+TEST_F(PageBridgeTest, AnAddressThatCannotBeReadIsRefusedLikeAForeignOne) {
+    window->failing.emplace_back("current_address");
+    send(manage("hide", "halvenro", 7, 8));
+    const auto scripts = answers();
+    ASSERT_EQ(scripts.size(), 1U);
+    EXPECT_TRUE(answers_id(scripts[0], 8,
+                           "\"window \\\"halvenro\\\" at an unknown address is not allowed to "
+                           "use the bridge: only the application's own page may\""))
+        << scripts[0];
+    EXPECT_TRUE(window->visible);
+    EXPECT_TRUE(app.pool.empty());
+    EXPECT_EQ(window_calls(), std::vector<std::string>{});
+}
+
+TEST_F(PageBridgeTest, ADefaultHandlerThatCannotOpenIsAnsweredThroughTheErrorId) {
+    app.open_failure = "no application handles https";
+    send(R"({"cmd":"vessa","callback":1,"error":2,"__vessaModule":"Shell",)"
+         R"("message":{"cmd":"open","path":"https://ab"}})");
+    const auto scripts = answers();
+    ASSERT_EQ(scripts.size(), 1U);
+    EXPECT_TRUE(answers_id(scripts[0], 2, R"("no application handles https")")) << scripts[0];
+    EXPECT_TRUE(app.opened.empty());
+}
+
 TEST_F(PageBridgeTest, ShellOpenFollowsTheOpenPattern) {
     const auto open = [&](const std::string& path) {
         send(
@@ -183,6 +214,19 @@ TEST(AnswerScript, QuotesValuesSafely) {
     const std::string script = answer_script(42, "null");
     EXPECT_NE(script.find("window[\"_42\"]"), std::string::npos);
     EXPECT_NE(script.find("console.warn(\"no callback for id 42"), std::string::npos);
+}
+
+TEST(ConsoleWarning, QuotesItsText) {
+    EXPECT_EQ(console_warning_script("could not open \"x\"\n</script>"),
+              R"(console.warn("could not open \"x\"\n</script>");)");
+}
+
+TEST(PageScript, EveryPlaceholderIsFilledIn) {
+    // One left behind is a syntax or reference error: the page would get no bridge at all.
+    const std::string script = page_script("0123abcd", {"halvenro"}, "halvenro", origin);
+    EXPECT_EQ(script.find("__QORVI_"), std::string::npos);
+    EXPECT_NE(script.find("'0123abcd'"), std::string::npos);
+    EXPECT_NE(script.find(R"("qorvi://localhost")"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "app/embedded_images.hpp"
+
 namespace qorvi {
 namespace {
 
@@ -30,8 +32,13 @@ TEST(Startup, HandsTheAssembledContextToTheRunOperation) {
     EXPECT_EQ(context->identity.version, (app::Version{1, 0, 0}));
     EXPECT_EQ(context->identity.identifier, "com.halvenro.pc");
     EXPECT_EQ(context->settings.windows.at(0).label, "halvenro");
-    EXPECT_EQ(context->window_icon.pixels.size(), 65536U);
-    EXPECT_EQ(context->tray_icon.pixels.size(), 1048576U);
+    // The images themselves, each in its place: the two differ in size, so a swap shows.
+    const app::RgbaImage window_icon = app::window_icon_image();
+    const app::RgbaImage tray_icon = app::tray_icon_image();
+    EXPECT_EQ(context->window_icon.width, window_icon.width);
+    EXPECT_TRUE(context->window_icon.pixels == window_icon.pixels);
+    EXPECT_EQ(context->tray_icon.width, tray_icon.width);
+    EXPECT_TRUE(context->tray_icon.pixels == tray_icon.pixels);
     ASSERT_TRUE(context->assets);
     EXPECT_TRUE(context->assets->lookup("/index.html"));
     EXPECT_TRUE(context->open_pattern.matches("https://ab"));

@@ -9,6 +9,8 @@
 #include "window/geometry.hpp"
 #include "window/gesture_ledger.hpp"
 #include "window/navigation_rule.hpp"
+#include "window/popup_size.hpp"
+#include "window/reload_backoff.hpp"
 
 namespace qorvi::window {
 namespace {
@@ -70,6 +72,52 @@ TEST(EdgeHitTest, ClassifiesTheResizeBand) {
     }
 }
 
+// Every edge and corner, one device pixel inside the band and one outside, at 1× and 2×: the
+// band the page's drag script leaves to this rule (the top edge and corners lie on drag areas).
+TEST(EdgeHitTest, EveryEdgeAndCornerAtOneAndTwoTimesScale) {
+    using enum HitResult;
+    const struct {
+        unsigned dpi = 0;
+        int d = 0;  // the band's width in device pixels
+    } scales[] = {{96, 5}, {192, 10}};
+    for (const auto& s : scales) {
+        const Rect r{-40, 30, -40 + 1520 * s.d / 5, 30 + 780 * s.d / 5};
+        const int mid_x = (r.left + r.right) / 2;
+        const int mid_y = (r.top + r.bottom) / 2;
+        const struct {
+            Point cursor;
+            HitResult expected = Client;
+        } cases[] = {
+            {{mid_x, r.top}, Top},
+            {{mid_x, r.top + s.d - 1}, Top},
+            {{mid_x, r.top + s.d}, Client},
+            {{r.left, r.top}, TopLeft},
+            {{r.left + s.d - 1, r.top + s.d - 1}, TopLeft},
+            {{r.left + s.d, r.top + s.d - 1}, Top},
+            {{r.left + s.d - 1, r.top + s.d}, Left},
+            {{r.right - 1, r.top}, TopRight},
+            {{r.right - s.d, r.top + s.d - 1}, TopRight},
+            {{r.right - s.d - 1, r.top + s.d - 1}, Top},
+            {{r.right - s.d, r.top + s.d}, Right},
+            {{r.left + s.d - 1, mid_y}, Left},
+            {{r.left + s.d, mid_y}, Client},
+            {{r.right - s.d, mid_y}, Right},
+            {{r.right - s.d - 1, mid_y}, Client},
+            {{mid_x, r.bottom - s.d}, Bottom},
+            {{mid_x, r.bottom - s.d - 1}, Client},
+            {{r.left + s.d - 1, r.bottom - s.d}, BottomLeft},
+            {{r.left + s.d, r.bottom - s.d}, Bottom},
+            {{r.right - s.d, r.bottom - 1}, BottomRight},
+            {{r.right - s.d - 1, r.bottom - 1}, Bottom},
+        };
+        EXPECT_EQ(resize_inset(s.dpi), s.d);
+        for (const auto& c : cases) {
+            EXPECT_EQ(edge_hit_test(c.cursor, r, s.dpi), c.expected)
+                << c.cursor.x - r.left << "," << c.cursor.y - r.top << " @" << s.dpi;
+        }
+    }
+}
+
 TEST(EdgeHitTest, NowhereWhenTooSmallOrUnreadable) {
     // Narrower than two insets: both the left and the right test hold (sum 3).
     EXPECT_EQ(edge_hit_test({4, 50}, Rect{0, 0, 8, 100}, 96), HitResult::Nowhere);
@@ -97,6 +145,55 @@ TEST(EdgeHitTest, CursorTable) {
     for (const auto& c : cases) {
         EXPECT_EQ(cursor_for(c.hit), c.cursor);
         EXPECT_EQ(is_edge(c.hit), c.cursor.has_value());
+    }
+}
+
+TEST(PopupSize, AsAskedWithinTheLeastSideAndTheWorkArea) {
+    const Size screen{1920, 1050};
+    const struct {
+        Size asked;
+        Size work_area;
+        Size expected;
+    } cases[] = {
+        {{520, 600}, screen, {520, 600}},
+        {{0, 0}, screen, {960, 720}},  // nothing asked: the default
+        {{-5, 600}, screen, {960, 600}},
+        {{1, 199}, screen, {200, 200}},  // tiny: the least side
+        {{200, 201}, screen, {200, 201}},
+        {{5000, 3000}, screen, {1920, 1050}},  // larger than the work area
+        {{1921, 1050}, screen, {1920, 1050}},
+        {{0, 0}, {800, 600}, {800, 600}},      // the default does not fit either
+        {{300, 300}, {150, 100}, {200, 200}},  // a work area below the least side
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(popup_size(c.asked, c.work_area), c.expected)
+            << c.asked.width << "x" << c.asked.height << " in " << c.work_area.width << "x"
+            << c.work_area.height;
+    }
+}
+
+TEST(ReloadBackoff, DoublesFromASecondToAMinuteWhileThePageKeepsDying) {
+    using std::chrono::milliseconds;
+    const ReloadBackoff::Clock::time_point start{};
+    const struct {
+        milliseconds death;  // since start
+        milliseconds wait;
+    } deaths[] = {
+        {milliseconds(0), milliseconds(1000)},        // reloaded at 1 s
+        {milliseconds(1000), milliseconds(2000)},     // at once: reloaded at 3 s
+        {milliseconds(3500), milliseconds(4000)},     // 7.5 s
+        {milliseconds(7500), milliseconds(8000)},     // 15.5 s
+        {milliseconds(15500), milliseconds(16000)},   // 31.5 s
+        {milliseconds(31500), milliseconds(32000)},   // 63.5 s
+        {milliseconds(63500), milliseconds(60000)},   // capped: 123.5 s
+        {milliseconds(123500), milliseconds(60000)},  // 183.5 s
+        {milliseconds(243499), milliseconds(60000)},  // up for just under a minute: 303.499 s
+        {milliseconds(363499), milliseconds(1000)},   // up for a minute: a fresh start
+        {milliseconds(364600), milliseconds(2000)},
+    };
+    ReloadBackoff backoff;
+    for (const auto& d : deaths) {
+        EXPECT_EQ(backoff.on_death(start + d.death), d.wait) << d.death.count();
     }
 }
 

@@ -117,6 +117,9 @@ class PeResources(unittest.TestCase):
 
     def test_manifest_bytes(self):
         manifest = self.data(RT_MANIFEST, 1)
+        source = os.path.join(os.path.dirname(__file__), "..", "..", "resources", "qorvi.manifest")
+        with open(source, "rb") as f:
+            self.assertEqual(manifest, f.read(), "resource differs from resources/qorvi.manifest")
         self.assertEqual(len(manifest), 334)
         self.assertTrue(manifest.isascii())
         self.assertNotIn(b"\n", manifest)

@@ -33,6 +33,8 @@ public:
         }
     }
     [[nodiscard]] guint get() const { return id_; }
+    // Gives the id up without handing it back, for one GLib has already dropped.
+    guint forget() { return std::exchange(id_, 0); }
 
 private:
     guint id_ = 0;

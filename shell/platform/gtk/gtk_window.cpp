@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_window.hpp"
 
+#include "bridge/answer_script.hpp"
 #include "bridge/page_script.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/gtk_shell.hpp"
@@ -397,6 +398,7 @@ void GtkShellWindow::on_destroy(GtkWidget* /*widget*/, gpointer self) {
     }
     window->window_ = nullptr;
     window->web_view_ = nullptr;
+    window->reload_.reset();
     window->shell_.on_window_destroyed(window->settings_.label);
 }
 
@@ -438,7 +440,11 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyD
             webkit_policy_decision_ignore(decision);
             // Only what the user's own gesture asked for, once per gesture.
             if (window->gestures_.spend(address)) {
-                (void)shell.open_with_default_handler(address);
+                if (const auto opened = shell.open_with_default_handler(address); !opened) {
+                    // Else the click would just do nothing, with nowhere saying why.
+                    (void)window->evaluate_script(bridge::console_warning_script(
+                        "could not open " + address + ": " + opened.failure().description));
+                }
             }
             return TRUE;
         case window::TopLevelNavigation::Drop:
@@ -470,12 +476,33 @@ void GtkShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,
     }
 }
 
+std::optional<std::chrono::milliseconds> GtkShellWindow::pending_reload() const {
+    if (reload_.get() == 0) {
+        return std::nullopt;
+    }
+    return reload_wait_;
+}
+
 void GtkShellWindow::on_web_process_terminated(WebKitWebView* /*view*/,
                                                WebKitWebProcessTerminationReason /*reason*/,
                                                gpointer self) {
-    // The page is the program's whole interface: bring it back rather than leave a blank window.
+    // The page is the program's whole interface: bring it back rather than leave a blank window,
+    // but after a wait that grows while it keeps dying, so such a page cannot busy the machine.
     auto* window = static_cast<GtkShellWindow*>(self);
-    window->load(window->start_address_);
+    if (window->reload_.get() != 0) {
+        return;  // one reload is already coming
+    }
+    window->reload_wait_ = window->reload_backoff_.on_death(window::ReloadBackoff::Clock::now());
+    window->reload_ = GlibId<&g_source_remove>(g_timeout_add(
+        static_cast<guint>(window->reload_wait_.count()),
+        [](gpointer data) -> gboolean {
+            auto* self = static_cast<GtkShellWindow*>(data);
+            // GLib drops the source on return; the id must not be handed back a second time.
+            (void)self->reload_.forget();
+            self->load(self->start_address_);
+            return G_SOURCE_REMOVE;
+        },
+        window));
 }
 
 }  // namespace qorvi::gtk

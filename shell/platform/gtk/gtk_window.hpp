@@ -3,13 +3,17 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/window_settings.hpp"
+#include "platform/gtk/glib_handles.hpp"
 #include "runtime/window_handle.hpp"
 #include "window/edge_hit_test.hpp"
 #include "window/gesture_ledger.hpp"
+#include "window/reload_backoff.hpp"
 
 namespace qorvi::gtk {
 
@@ -49,6 +53,8 @@ public:
 
     [[nodiscard]] GtkWindow* gtk_window() const { return window_; }
     [[nodiscard]] WebKitWebView* web_view() const { return web_view_; }
+    // The wait of a reload that a dead web process has scheduled, while it is still to come.
+    [[nodiscard]] std::optional<std::chrono::milliseconds> pending_reload() const;
 
 private:
     Status build(WebKitWebContext* context, const std::string& page_script);
@@ -74,6 +80,9 @@ private:
     std::string own_load_;  // the address load() asked for, until it is in the window
     bool resize_cursor_shown_ = false;
     window::GestureLedger gestures_;  // which top-level navigations the user asked for
+    window::ReloadBackoff reload_backoff_;
+    std::chrono::milliseconds reload_wait_{0};
+    GlibId<&g_source_remove> reload_;  // the scheduled reload, if any
 };
 
 }  // namespace qorvi::gtk

@@ -6,14 +6,10 @@
 
 #include "platform/gtk/navigation_response.hpp"
 #include "window/navigation_rule.hpp"
+#include "window/popup_size.hpp"
 
 namespace qorvi::gtk {
 namespace {
-
-// Used when the page gives no size, and the least it may ask for.
-constexpr int default_width = 960;
-constexpr int default_height = 720;
-constexpr int least_side = 200;
 
 const PopupRules& rules_of(gpointer rules) {
     return *static_cast<const PopupRules*>(rules);
@@ -44,23 +40,21 @@ gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decisio
 }
 
 // The page's size request, kept within the screen the window opens on.
-void size_from_page(WebKitWebView* view, GtkWindow* window) {
+void size_from_page(WebKitWebView* view, GtkWindow* popup) {
     GdkRectangle asked{};
     webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &asked);
-    int width = asked.width > 0 ? asked.width : default_width;
-    int height = asked.height > 0 ? asked.height : default_height;
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(popup));
     GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
     if (monitor == nullptr) {
         monitor = gdk_display_get_monitor(display, 0);
     }
-    GdkRectangle area{0, 0, width, height};  // no monitor: as asked
+    GdkRectangle area{0, 0, std::max(asked.width, window::default_popup_size.width),
+                      std::max(asked.height, window::default_popup_size.height)};  // no monitor
     if (monitor != nullptr) {
         gdk_monitor_get_workarea(monitor, &area);
     }
-    gtk_window_set_default_size(window,
-                                std::clamp(width, least_side, std::max(area.width, least_side)),
-                                std::clamp(height, least_side, std::max(area.height, least_side)));
+    const auto size = window::popup_size({asked.width, asked.height}, {area.width, area.height});
+    gtk_window_set_default_size(popup, size.width, size.height);
 }
 
 void on_ready_to_show(WebKitWebView* view, gpointer /*rules*/) {
