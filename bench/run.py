@@ -266,6 +266,7 @@ def user_table(runs, names, targets):
     """What users wait for, every contender beside the program, with ratios."""
     col = lambda name, key: [r[key] for r in runs[name]]
     measures = [
+        ("site first requested", "asked", 1000, " ms"),
         ("first frame of the site", "shown", 1000, " ms"),
         ("memory, whole tree, pages counted once", "memory", 2 ** -20, " MiB"),
         (f"CPU in the {AFTER_LOAD} s after load", "cpu", 1000, " ms"),
@@ -276,7 +277,7 @@ def user_table(runs, names, targets):
         cells = [spread(col(n, key), scale, 0) + unit for n in names]
         vs = [ratio(col("ours", key), col(other, key)) if other in runs else ""
               for other in (BARE, PEER)]
-        lines.append(f"| {label} | " + " | ".join(cells + vs) + f" | {targets[key]} |")
+        lines.append(f"| {label} | " + " | ".join(cells + vs) + f" | {targets.get(key, '')} |")
     return lines
 
 
