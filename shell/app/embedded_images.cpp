@@ -30,7 +30,7 @@ RgbaImage window_icon_image() {
     return copy_image(embedded::window_icon_rgba, 128);
 }
 RgbaImage tray_icon_image() {
-    return expand_runs({embedded::tray_icon_runs, embedded::tray_icon_runs_size}, 512);
+    return expand_runs({&embedded::tray_icon_runs[0], embedded::tray_icon_runs_size}, 512);
 }
 
 }  // namespace qorvi::app

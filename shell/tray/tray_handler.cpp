@@ -9,7 +9,7 @@ namespace qorvi::tray {
 namespace {
 
 [[noreturn]] void fatal(runtime::AppHandle& app, const std::string& what) {
-    std::fprintf(stderr, "fatal internal error: %s\n", what.c_str());
+    std::fputs(("fatal internal error: " + what + "\n").c_str(), stderr);
     app.exit_process(fatal_internal_error_status);
     std::abort();  // exit_process does not return; this keeps a broken shell from going on
 }
