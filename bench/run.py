@@ -11,93 +11,21 @@ import json
 import os
 import re
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
+import process_tree
+from test_site import ENTRY, TestSite
+
 SITE_PORT = 47832
-RUNS = int(os.environ.get("QORVI_BENCH_RUNS", "9"))
-
-
-class Site:
-    """Stands in for the community site; the frame's first request marks the page's first script."""
-
-    def __init__(self):
-        self.hits = []
-        self.lock = threading.Condition()
-        site = self
-
-        class Handler(BaseHTTPRequestHandler):
-            def do_GET(self):
-                with site.lock:
-                    site.hits.append((time.monotonic(), self.path))
-                    site.lock.notify_all()
-                body = b"<!doctype html><title>site</title>"
-                self.send_response(200)
-                self.send_header("Content-Type", "text/html")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, *args):
-                pass
-
-        self.server = ThreadingHTTPServer(("127.0.0.1", SITE_PORT), Handler)
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def wait_for_frame(self, since, timeout=60):
-        with self.lock:
-            deadline = time.monotonic() + timeout
-            while True:
-                for t, path in self.hits:
-                    if t >= since and path.startswith("/?appver=1.0.1"):
-                        return t
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    raise TimeoutError("the page's frame never asked the site")
-                self.lock.wait(left)
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
-
-
-def descendants(pid):
-    children = {}
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            stat = (entry / "stat").read_text()
-        except OSError:
-            continue
-        ppid = int(stat[stat.rfind(")") + 2:].split()[1])
-        children.setdefault(ppid, []).append(int(entry.name))
-    tree, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        tree.append(p)
-        todo.extend(children.get(p, []))
-    return tree
-
-
-def memory(pid):
-    pss = rss = count = 0
-    for p in descendants(pid):
-        try:
-            text = Path(f"/proc/{p}/smaps_rollup").read_text()
-        except OSError:
-            continue
-        count += 1
-        pss += int(re.search(r"^Pss:\s+(\d+)", text, re.M).group(1))
-        rss += int(re.search(r"^Rss:\s+(\d+)", text, re.M).group(1))
-    return pss, rss, count
+RUNS = int(os.environ.get("QORVI_BENCH_RUNS", "7"))
+AFTER_LOAD = 5  # seconds of CPU counted after the site's first frame
+BARE = "bare window"
+PEER = "Chromium --app"
 
 
 def wakeups(pid):
@@ -113,15 +41,6 @@ def wakeups(pid):
     return total
 
 
-def kill_tree(proc):
-    for p in reversed(descendants(proc.pid)):
-        try:
-            os.kill(p, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-    proc.wait(timeout=30)
-
-
 def window_of(pid, timeout=30):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -133,28 +52,68 @@ def window_of(pid, timeout=30):
     raise TimeoutError("no window")
 
 
-def launch(command, site, measure_idle=False):
+class Program:
+    """One contender: how to start it in a fresh home, and what it is called in the tables."""
+
+    def __init__(self, name, command, env=None):
+        self.name, self.command, self.env = name, command, env or {}
+
+    def argv(self, home):
+        return [part.format(home=home) for part in self.command]
+
+
+def fresh_home():
     home = tempfile.mkdtemp(prefix="qorvi-bench-")
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache",
                XDG_CONFIG_HOME=f"{home}/config")
+    return home, env
+
+
+def launch(program, site):
+    """Starts the program with a fresh profile and measures one run: when the site was first
+    asked for and when its first frame was on screen (seconds from the start), the CPU of the
+    whole tree in the seconds after that, then its memory."""
+    home, env = fresh_home()
+    env.update(program.env)
     try:
         t0 = time.monotonic()
-        proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        proc = subprocess.Popen(program.argv(home), env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
         try:
-            start = site.wait_for_frame(t0) - t0
-            time.sleep(2)
-            pss, rss, count = memory(proc.pid)
-            idle = None
-            if measure_idle:
-                window = window_of(proc.pid)
-                subprocess.run(["xdotool", "windowunmap", "--sync", window], check=True)
-                time.sleep(1)
-                before = wakeups(proc.pid)
-                time.sleep(10)
-                idle = wakeups(proc.pid) - before
-            return start, pss, rss, count, idle
+            asked = site.wait_for(ENTRY, t0) - t0
+            shown = site.wait_for("/site/frame", t0)
+            before = process_tree.cpu_ticks(process_tree.descendants(proc.pid))
+            time.sleep(max(0.0, shown + AFTER_LOAD - time.monotonic()))
+            tree = process_tree.descendants(proc.pid)
+            cpu = process_tree.cpu_seconds_between(before, process_tree.cpu_ticks(tree))
+            memory, how = process_tree.resident_memory(tree)
+            return {"asked": asked, "shown": shown - t0, "cpu": cpu, "memory": memory, "how": how,
+                    "pss": process_tree.pss(tree) * 1024, "processes": len(tree)}
         finally:
-            kill_tree(proc)
+            process_tree.kill_tree(proc, marker=home)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def idle_wakeups(program, site):
+    """Context switches of the UI process in 10 s with its window unmapped, after the page."""
+    home, env = fresh_home()
+    env.update(program.env)
+    try:
+        t0 = time.monotonic()
+        proc = subprocess.Popen(program.argv(home), env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        try:
+            site.wait_for("/site/frame", t0)
+            time.sleep(2)
+            window = window_of(proc.pid)
+            subprocess.run(["xdotool", "windowunmap", "--sync", window], check=True)
+            time.sleep(1)
+            before = wakeups(proc.pid)
+            time.sleep(10)
+            return wakeups(proc.pid) - before
+        finally:
+            process_tree.kill_tree(proc, marker=home)
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
@@ -259,45 +218,118 @@ def size_rows(build, root):
     return rows
 
 
+def chromium_command():
+    """Chromium's app mode as a user would start it, GPU off, in a profile of its own."""
+    for name in ("chromium", "chromium-browser"):
+        path = shutil.which(name)
+        if path:
+            command = [path, f"--app={{site}}", "--disable-gpu", "--user-data-dir={home}/chromium",
+                       "--no-first-run", "--no-default-browser-check", "--window-size=1520,780"]
+            # Its sandbox refuses to run as root; a user's would run.
+            return command + (["--no-sandbox"] if os.geteuid() == 0 else [])
+    return None
+
+
+def rendering_choice(build):
+    """What the program's rendering policy chooses on this machine, and why."""
+    return subprocess.run([str(build / "bench/qorvi_bare_window"), "--rendering"],
+                          capture_output=True, text=True, check=True, timeout=30).stdout.strip()
+
+
+def rendering_check_rows(build):
+    out = subprocess.run([str(build / "bench/qorvi_rendering_bench"), "--benchmark_format=json"],
+                         capture_output=True, text=True, check=True).stdout
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            return [("rendering choice at start-up (device folder, environment)",
+                     f"{b['real_time'] / 1000:.1f} µs", "", "", "well under 1 ms")]
+    return []
+
+
+def startup_rows(runs):
+    """The program against the bare window that shows the same built page."""
+    ours, bare = runs["ours"], runs["bare page"]
+    col = lambda name, key: [r[key] for r in runs[name]]
+    return [
+        ("cold start to first page script (the frame's first request)",
+         spread(col("ours", "asked"), 1000) + " ms", spread(col("bare page", "asked"), 1000) + " ms",
+         ratio(col("ours", "asked"), col("bare page", "asked")), "≤ 1.05"),
+        ("memory, PSS of the process tree", spread(col("ours", "pss"), 2 ** -20) + " MiB",
+         spread(col("bare page", "pss"), 2 ** -20) + " MiB",
+         ratio(col("ours", "pss"), col("bare page", "pss")), "≤ 1.05"),
+        ("processes in the tree", spread(col("ours", "processes"), digits=0),
+         spread(col("bare page", "processes"), digits=0), "", ""),
+    ]
+
+
+def user_table(runs, names, targets):
+    """What users wait for, every contender beside the program, with ratios."""
+    col = lambda name, key: [r[key] for r in runs[name]]
+    measures = [
+        ("site first requested", "asked", 1000, " ms"),
+        ("first frame of the site", "shown", 1000, " ms"),
+        ("memory, whole tree, pages counted once", "memory", 2 ** -20, " MiB"),
+        (f"CPU in the {AFTER_LOAD} s after load", "cpu", 1000, " ms"),
+    ]
+    lines = ["| measure | " + " | ".join(names) + " | ours ÷ bare window | ours ÷ Chromium | target |",
+             "|---" * (len(names) + 4) + "|"]
+    for label, key, scale, unit in measures:
+        cells = [spread(col(n, key), scale, 0) + unit for n in names]
+        vs = [ratio(col("ours", key), col(other, key)) if other in runs else ""
+              for other in (BARE, PEER)]
+        lines.append(f"| {label} | " + " | ".join(cells + vs) + f" | {targets.get(key, '')} |")
+    return lines
+
+
 def main():
     build = Path(sys.argv[1]).resolve()
     root = Path(__file__).resolve().parent.parent
     rows = store_rows(build)
     if shutil.which("valgrind"):
         rows += instruction_rows(build)
+    rows += rendering_check_rows(build)
 
-    site = Site()
+    chosen = rendering_choice(build)
+    site = TestSite(SITE_PORT)
+    bare = str(build / "bench/qorvi_bare_window")
+    programs = [
+        Program("ours", [str(build / "shell/qorvi")]),
+        Program("bare page", [bare, str(build / "page-dist")]),  # for the start-up rows
+        Program(BARE, [bare, site.address]),
+        Program("ours, engine default", [str(build / "shell/qorvi")], {"QORVI_RENDERING": "hardware"}),
+    ]
+    chromium = chromium_command()
+    if chromium:
+        programs.append(Program(PEER, [p.replace("{site}", site.address) for p in chromium]))
     try:
-        ours_cmd = [str(build / "shell/qorvi")]
-        bare_cmd = [str(build / "bench/qorvi_bare_window"), str(build / "page-dist")]
-        ours, bare = [], []
-        for i in range(RUNS):  # alternate so drift hits both alike
-            ours.append(launch(ours_cmd, site))
-            bare.append(launch(bare_cmd, site))
-        ours_idle = launch(ours_cmd, site, measure_idle=True)[4]
-        bare_idle = launch(bare_cmd, site, measure_idle=True)[4]
+        runs = {p.name: [] for p in programs}
+        for i in range(RUNS):  # interleaved, so load from elsewhere hits every contender alike
+            for program in programs:
+                runs[program.name].append(launch(program, site))
+        ours_idle = idle_wakeups(programs[0], site)
+        bare_idle = idle_wakeups(programs[1], site)
     finally:
         site.close()
-    col = lambda runs, i: [r[i] for r in runs]
-    rows += [
-        ("cold start to first page script", spread(col(ours, 0), 1000) + " ms",
-         spread(col(bare, 0), 1000) + " ms", ratio(col(ours, 0), col(bare, 0)), "≤ 1.05"),
-        ("memory, PSS of the process tree", spread(col(ours, 1), 1 / 1024) + " MiB",
-         spread(col(bare, 1), 1 / 1024) + " MiB", ratio(col(ours, 1), col(bare, 1)), "≤ 1.05"),
-        ("memory, RSS of the process tree", spread(col(ours, 2), 1 / 1024) + " MiB",
-         spread(col(bare, 2), 1 / 1024) + " MiB", ratio(col(ours, 2), col(bare, 2)), ""),
-        ("processes in the tree", spread(col(ours, 3), digits=0), spread(col(bare, 3), digits=0), "", ""),
-        ("context switches of the UI process, 10 s hidden", str(ours_idle), str(bare_idle), "",
-         "no more than the baseline"),
-    ]
+    rows += startup_rows(runs)
+    rows.append(("context switches of the UI process, 10 s hidden", str(ours_idle), str(bare_idle),
+                 "", "no more than the baseline"))
     rows += bridge_rows(build)
     rows += size_rows(build, root)
 
-    print(f"\n{RUNS} runs each; median (min–max)\n")
+    print(f"\n{RUNS} runs each, interleaved; median (min–max)\n")
     print("| measure | ours | baseline | ratio | target |")
     print("|---|---|---|---|---|")
     for row in rows:
         print("| " + " | ".join(row) + " |")
+
+    names = [p.name for p in programs if p.name != "bare page"]
+    print(f"\nWhat users wait for; the site from a loopback server; rendering here: {chosen}")
+    print("(bare window: GTK + WebKitGTK loading the site directly, drawing as the program chose; "
+          "memory: " + runs["ours"][0]["how"] + ")\n")
+    for line in user_table(runs, names, {"shown": "≤ 1.10 × bare, ≤ 0.70 × Chromium",
+                                          "memory": "≤ 1.05 × bare, ≤ 0.70 × Chromium",
+                                          "cpu": "≤ 1.2 × bare"}):
+        print(line)
 
 
 if __name__ == "__main__":

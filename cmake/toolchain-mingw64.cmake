@@ -29,3 +29,9 @@ get_filename_component(QORVI_TOOLCHAIN_DIR ${CMAKE_CURRENT_LIST_DIR} ABSOLUTE)
 set(QORVI_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR
     ${QORVI_TOOLCHAIN_DIR}/../tools/win/wine-run.sh --prefix ${QORVI_WINEPREFIX})
+
+# Size of the executable: every function and datum in a section of its own, so the linker keeps
+# only what is reached. Passed on to the libraries built from source with this file.
+set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--gc-sections")

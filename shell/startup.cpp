@@ -1,7 +1,5 @@
 #include "startup.hpp"
 
-#include <ostream>
-
 #include "app/open_pattern.hpp"
 #include "common/address.hpp"
 #include "tray/tray_handler.hpp"
@@ -10,14 +8,14 @@
 namespace qorvi {
 namespace {
 
-int fatal(std::ostream& err, const std::string& description) {
-    err << "fatal error: " << description << '\n';
+int fatal(const ErrorText& err, const std::string& description) {
+    err("fatal error: " + description + "\n");
     return fatal_error_status;
 }
 
 }  // namespace
 
-int start(const RunOperation& run, std::ostream& err, const CompiledTexts& texts) {
+int start(const RunOperation& run, const ErrorText& err, const CompiledTexts& texts) {
     runtime::ShellBuilder builder;
     builder.tray = tray::make_tray_description();
     builder.tray_handlers.emplace_back(&tray::handle_tray_event);
@@ -55,7 +53,7 @@ int start(const RunOperation& run, std::ostream& err, const CompiledTexts& texts
         .open_pattern = std::move(pattern).value(),
     };
     const Failure failure = run(std::move(builder), std::move(context));
-    err << "failed to run app: " << failure.description << '\n';
+    err("failed to run app: " + failure.description + "\n");
     return startup_failed_status;
 }
 

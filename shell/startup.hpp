@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <iosfwd>
 #include <string_view>
 
 #include "app/app_settings.hpp"
@@ -18,13 +17,16 @@ struct CompiledTexts {
 };
 
 using RunOperation = std::function<Failure(runtime::ShellBuilder, runtime::StartupContext)>;
+// Where start-up writes its failure messages: the standard error stream in the program. Not an
+// output stream: the stream machinery alone would be a third of the Windows executable.
+using ErrorText = std::function<void(std::string_view)>;
 
 inline constexpr int startup_failed_status = 1;
 inline constexpr int fatal_error_status = 70;
 
 // Assembles everything the shell needs and hands it to `run`. Returns the exit status when run
-// comes back: non-zero with "failed to run app: ..." on `err` when it failed. A compiled-in text
+// comes back: non-zero with "failed to run app: ..." to `err` when it failed. A compiled-in text
 // that does not parse stops before `run` is called.
-int start(const RunOperation& run, std::ostream& err, const CompiledTexts& texts = {});
+int start(const RunOperation& run, const ErrorText& err, const CompiledTexts& texts = {});
 
 }  // namespace qorvi

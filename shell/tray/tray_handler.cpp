@@ -1,7 +1,7 @@
 #include "tray/tray_handler.hpp"
 
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 #include "app/window_settings.hpp"
 
@@ -9,7 +9,7 @@ namespace qorvi::tray {
 namespace {
 
 [[noreturn]] void fatal(runtime::AppHandle& app, const std::string& what) {
-    std::cerr << "fatal internal error: " << what << '\n';
+    std::fputs(("fatal internal error: " + what + "\n").c_str(), stderr);
     app.exit_process(fatal_internal_error_status);
     std::abort();  // exit_process does not return; this keeps a broken shell from going on
 }

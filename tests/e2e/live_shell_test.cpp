@@ -245,6 +245,42 @@ TEST_F(LiveShell, PagesTheWindowOpensNeverShowTheApplication) {
     EXPECT_EQ(seen, json({{"href", "about:blank"}, {"bridge", false}}));
 }
 
+// The web views of the page's popups, which the engine creates through the shell.
+std::vector<WebKitWebView*> popup_views(GtkWindow* main) {
+    std::vector<WebKitWebView*> views;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* it = windows; it != nullptr; it = it->next) {
+        auto* window = static_cast<GtkWindow*>(it->data);
+        GtkWidget* child = window != main ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
+        if (child != nullptr && WEBKIT_IS_WEB_VIEW(child)) {
+            views.push_back(WEBKIT_WEB_VIEW(child));
+        }
+    }
+    g_list_free(windows);
+    return views;
+}
+
+TEST_F(LiveShell, PopupsDrawAsTheMainWindowDoes) {
+    const auto expected = page.shell().rendering().rendering == window::Rendering::Software
+                              ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
+                              : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
+    const auto policy = [](WebKitWebView* view) {
+        return webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(view));
+    };
+    EXPECT_EQ(policy(window().web_view()), expected) << page.shell().rendering().reason;
+    eval(
+        "window.__popup = window.open('about:blank', '_blank', 'width=400,height=300'); return 0;");
+    std::vector<WebKitWebView*> popups;
+    ASSERT_TRUE(spin_until([&] {
+        popups = popup_views(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(window().web_view()))));
+        return !popups.empty();
+    }));
+    for (WebKitWebView* popup : popups) {
+        EXPECT_EQ(policy(popup), expected);
+    }
+    eval("window.__popup.close(); return 0;");
+}
+
 TEST_F(LiveShell, PageComesBackAfterAnEmptyTopLevelDocument) {
     eval("document.title = 'before'; return 0;");
     // Documents that arrive without a response are only seen once they are in the window.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <optional>
-#include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "startup.hpp"
@@ -15,13 +15,12 @@ using CompiledStart = std::pair<runtime::ShellBuilder, runtime::StartupContext>;
 // stops before it.
 inline std::optional<CompiledStart> compiled_start() {
     std::optional<CompiledStart> caught;
-    std::ostringstream ignored;
     start(
         [&](runtime::ShellBuilder builder, runtime::StartupContext context) {
             caught.emplace(std::move(builder), std::move(context));
             return Failure{"caught"};
         },
-        ignored);
+        [](std::string_view /*ignored*/) {});
     return caught;
 }
 

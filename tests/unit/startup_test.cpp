@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "app/embedded_images.hpp"
 
 namespace qorvi {
@@ -12,17 +10,17 @@ namespace {
 TEST(Startup, HandsTheAssembledContextToTheRunOperation) {
     std::optional<runtime::ShellBuilder> builder;
     std::optional<runtime::StartupContext> context;
-    std::ostringstream err;
+    std::string err;
     const int status = start(
         [&](runtime::ShellBuilder b, runtime::StartupContext c) {
             builder = std::move(b);
             context = std::move(c);
             return Failure{"no display"};
         },
-        err);
+        [&](std::string_view text) { err += text; });
 
     EXPECT_EQ(status, startup_failed_status);
-    EXPECT_EQ(err.str(), "failed to run app: no display\n");
+    EXPECT_EQ(err, "failed to run app: no display\n");
     ASSERT_TRUE(builder && context);
 
     EXPECT_EQ(builder->tray_handlers.size(), 1U);
@@ -55,17 +53,17 @@ TEST(Startup, CompiledInTextThatDoesNotParseStopsBeforeRunning) {
     };
     for (const auto& c : cases) {
         bool ran = false;
-        std::ostringstream err;
+        std::string err;
         const int status = start(
             [&](runtime::ShellBuilder, runtime::StartupContext) {
                 ran = true;
                 return Failure{"unreachable"};
             },
-            err, c.texts);
+            [&](std::string_view text) { err += text; }, c.texts);
         EXPECT_FALSE(ran) << c.mentions;
         EXPECT_EQ(status, fatal_error_status);
-        EXPECT_NE(err.str().find(c.mentions), std::string::npos) << err.str();
-        EXPECT_EQ(err.str().find("failed to run app"), std::string::npos);
+        EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
+        EXPECT_EQ(err.find("failed to run app"), std::string::npos);
     }
 }
 

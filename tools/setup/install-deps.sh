@@ -25,9 +25,10 @@ for option in "$@"; do
     # desktop entry and the software metadata, the Windows installer compiler, the portable zip.
     --package)
       packages+=(dpkg-dev fakeroot file lintian desktop-file-utils appstream nsis zip unzip) ;;
-    # The benchmarks: Google Benchmark, and valgrind to count instructions.
+    # The benchmarks: Google Benchmark, valgrind to count instructions, and Chromium, the
+    # peer a user would run the site in instead.
     --bench)
-      packages+=(libbenchmark-dev valgrind) ;;
+      packages+=(libbenchmark-dev valgrind chromium) ;;
     *) echo "install-deps: unknown option $option" >&2; exit 2 ;;
   esac
 done

@@ -12,6 +12,7 @@
 #include "app/second_start.hpp"
 #include "bridge/page_script.hpp"
 #include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/rendering.hpp"
 #include "platform/gtk/tray_image.hpp"
 #include "window/edge_hit_test.hpp"
 
@@ -92,6 +93,7 @@ GtkShell::GtkShell(runtime::ShellBuilder builder, runtime::StartupContext contex
 GtkShell::~GtkShell() = default;
 
 Status GtkShell::create_web_context() {
+    rendering_ = machine_rendering();
     const std::string& id = context_.identity.identifier;
     const GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr));
     const GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr));

@@ -17,6 +17,7 @@
 #include "platform/gtk/tray_icon.hpp"
 #include "runtime/task_pool.hpp"
 #include "runtime/window_shell.hpp"
+#include "window/rendering_policy.hpp"
 
 namespace qorvi::gtk {
 
@@ -66,6 +67,8 @@ public:
     [[nodiscard]] const Address& app_origin_address() const { return popup_rules_.app_origin; }
     [[nodiscard]] const PopupRules& popup_rules() const { return popup_rules_; }
     [[nodiscard]] const runtime::ShellBuilder& builder() const { return builder_; }
+    // How every web view of the run draws; chosen before the first one.
+    [[nodiscard]] const window::RenderingChoice& rendering() const { return rendering_; }
     [[nodiscard]] bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
     // Whether a tray icon is on screen now, to bring a hidden window back from.
     [[nodiscard]] bool tray_shown() const { return tray_ && tray_->shown(); }
@@ -81,6 +84,7 @@ private:
     ObjectPtr<WebKitWebContext> web_context_;
     std::unique_ptr<DesktopNotifications> notifications_;
     std::unique_ptr<DownloadSaver> downloads_;
+    window::RenderingChoice rendering_;
     std::map<std::string, std::shared_ptr<GtkShellWindow>, std::less<>> windows_;
     std::unique_ptr<TrayIcon> tray_;
     runtime::TaskPool pool_{2};

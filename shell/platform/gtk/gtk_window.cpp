@@ -6,6 +6,7 @@
 #include "platform/gtk/gtk_shell.hpp"
 #include "platform/gtk/navigation_response.hpp"
 #include "platform/gtk/popup_window.hpp"
+#include "platform/gtk/rendering.hpp"
 #include "window/geometry.hpp"
 #include "window/navigation_rule.hpp"
 
@@ -153,8 +154,11 @@ Status GtkShellWindow::build(WebKitWebContext* context, const std::string& page_
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 
+    const auto view_settings = adopt(webkit_settings_new());
+    apply_rendering(view_settings.get(), shell_.rendering().rendering);
     web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                             "user-content-manager", content, nullptr));
+                                             "user-content-manager", content, "settings",
+                                             view_settings.get(), nullptr));
     g_object_unref(content);  // the web view holds it now
     if (settings_.transparent) {
         const GdkRGBA clear{0, 0, 0, 0};

@@ -1,0 +1,36 @@
+#include "platform/gtk/rendering.hpp"
+
+#include <unistd.h>
+
+namespace qorvi::gtk {
+namespace {
+
+std::optional<std::string> variable(const char* name) {
+    const char* value = g_getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+}  // namespace
+
+window::RenderingChoice machine_rendering() {
+    window::RenderingFacts facts{
+        .forced = variable(std::string(window::rendering_variable).c_str()),
+        .always_software = variable("LIBGL_ALWAYS_SOFTWARE"),
+        .loader_driver_override = variable("MESA_LOADER_DRIVER_OVERRIDE"),
+        .nodes = window::find_render_nodes("/dev/dri", "/sys/class/drm",
+                                           [](const std::filesystem::path& node) {
+                                               return access(node.c_str(), R_OK | W_OK) == 0;
+                                           }),
+    };
+    return window::choose_rendering(facts);
+}
+
+void apply_rendering(WebKitSettings* settings, window::Rendering rendering) {
+    // The engine's default (always composite) is kept where a GPU does the work.
+    if (rendering == window::Rendering::Software) {
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+}
+
+}  // namespace qorvi::gtk
