@@ -9,10 +9,7 @@ namespace qorvi::app {
 namespace embedded {
 // Generated at build time from the icon set.
 extern const unsigned char window_icon_rgba[128 * 128 * 4];
-// Runs of equal pixels, each a count (1-255) and then R, G, B, A: the raw 512 × 512 image would
-// be half of the Windows executable.
-extern const std::size_t tray_icon_runs_size;
-extern const unsigned char tray_icon_runs[];
+extern const unsigned char tray_icon_rgba[512 * 512 * 4];
 }  // namespace embedded
 
 // width × height pixels of 8-bit R, G, B, A, top row first, straight alpha.

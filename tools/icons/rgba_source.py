@@ -172,40 +172,15 @@ def _array(name, dims, data):
     return "\n".join(lines)
 
 
-def pixel_runs(rgba):
-    """Runs of equal pixels, each a count (1-255) and then the pixel's R, G, B, A. The tray
-    image's flat areas and stepped gradients make it under half its raw megabyte this way."""
-    out = bytearray()
-    i, n = 0, len(rgba)
-    while i < n:
-        pixel = rgba[i:i + 4]
-        j, count = i + 4, 1
-        while j < n and count < 255 and rgba[j:j + 4] == pixel:
-            j, count = j + 4, count + 1
-        out.append(count)
-        out += pixel
-        i = j
-    return bytes(out)
-
-
-def expand_runs(runs):
-    """The pixels that pixel_runs() encoded."""
-    out = bytearray()
-    for i in range(0, len(runs), 5):
-        out += runs[i + 1:i + 5] * runs[i]
-    return bytes(out)
-
-
 def render(window_rgba, tray_rgba):
-    runs = pixel_runs(tray_rgba)
     return "\n".join([
         "// Generated from icons/icon.ico and icons/icon.png; do not edit.",
         '#include "app/embedded_images.hpp"',
         "namespace qorvi::app::embedded {",
         _array("window_icon_rgba", "%d * %d * 4" % (WINDOW_SIZE, WINDOW_SIZE),
                window_rgba),
-        "const std::size_t tray_icon_runs_size = %d;" % len(runs),
-        _array("tray_icon_runs", "tray_icon_runs_size", runs),
+        _array("tray_icon_rgba", "%d * %d * 4" % (TRAY_SIZE, TRAY_SIZE),
+               tray_rgba),
         "}  // namespace qorvi::app::embedded",
         "",
     ])

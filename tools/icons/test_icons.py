@@ -202,16 +202,14 @@ class Embedder(unittest.TestCase):
             "namespace qorvi::app::embedded {",
             "const unsigned char window_icon_rgba[128 * 128 * 4] = {"])
         self.assertEqual(lines[-1], "}  // namespace qorvi::app::embedded")
-        split = lines.index("const unsigned char tray_icon_runs[tray_icon_runs_size] = {")
+        split = lines.index("const unsigned char tray_icon_rgba[512 * 512 * 4] = {")
 
         def values(body):
             return bytes(int(v, 16) for v in "".join(body).split(",") if v)
 
-        self.assertEqual(values(lines[4:split - 2]),
+        self.assertEqual(values(lines[4:split - 1]),
                          rgba_source.decode_ico(read("icon.ico"))[2])
-        runs = values(lines[split + 1:-2])
-        self.assertEqual(lines[split - 1], "const std::size_t tray_icon_runs_size = %d;" % len(runs))
-        self.assertEqual(rgba_source.expand_runs(runs),
+        self.assertEqual(values(lines[split + 1:-2]),
                          rgba_source.decode_png(read("icon.png"))[2])
 
         os.utime(self.out, (1000000000, 1000000000))
