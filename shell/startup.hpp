@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 #include "app/app_settings.hpp"
@@ -20,6 +21,9 @@ struct CompiledTexts {
 using RunOperation = std::function<Failure(runtime::ShellBuilder, runtime::StartupContext)>;
 
 inline constexpr int startup_failed_status = 1;
+
+// The line that reports a run operation's failure, without its line end.
+std::string failure_line(const Failure& failure);
 inline constexpr int fatal_error_status = 70;
 
 // Assembles everything the shell needs and hands it to `run`. Returns the exit status when run
