@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """Starts the Windows executable under Wine, where no web view runtime is installed.
 
-Environment: QORVI_EXE, QORVI_WINE_RUN (tools/win/wine-run.sh), QORVI_WINEPREFIX,
-QORVI_NOTICE_WATCH (failure_notice_watch.exe: reads the failure box and presses OK).
+Environment: QORVI_EXE, QORVI_WINE_RUN (tools/win/wine-run.sh), QORVI_WINEPREFIX (a prefix of
+its own: its programs run on this test's private display), QORVI_NOTICE_WATCH
+(failure_notice_watch.exe: reads the failure box and presses OK).
 """
 
 import os
 import subprocess
+import tempfile
+import time
 import unittest
 
 # Start-up's status for a run operation that came back.
@@ -22,12 +25,48 @@ MISSING_RUNTIME = ("no WebView2 runtime is installed, and the window's web view 
 EMPTY_OVERRIDE = 'C:\\windows\\temp\\no-runtime-here'
 
 
+# The private display the programs run on, with a window manager, as a user's desktop.
+DESKTOP = {}
+
+
+def start_desktop():
+    with tempfile.TemporaryFile() as report:
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(report.fileno()), "-screen", "0",
+                                 "1280x800x24", "-nolisten", "tcp", "-noreset"],
+                                pass_fds=[report.fileno()], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        DESKTOP["xvfb"] = xvfb
+        for _ in range(400):
+            report.seek(0)
+            number = report.read().decode().strip()
+            if number or xvfb.poll() is not None:
+                break
+            time.sleep(0.05)
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+    DESKTOP["env"] = {"DISPLAY": ":" + number}
+    DESKTOP["wm"] = subprocess.Popen(["openbox"], env={**os.environ, **DESKTOP["env"]},
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([os.environ["QORVI_WINE_RUN"], "--prefix", os.environ["QORVI_WINEPREFIX"],
+                    "--create"], env={**os.environ, **DESKTOP["env"]}, check=True)
+
+
+def stop_desktop():
+    # The prefix's server outlives the programs by a few seconds; it goes before its display.
+    subprocess.run(["timeout", "30", "wineserver", "-w"],
+                   env={**os.environ, "WINEPREFIX": os.environ["QORVI_WINEPREFIX"]}, check=False)
+    for name in ["wm", "xvfb"]:
+        if name in DESKTOP:
+            DESKTOP[name].terminate()
+            DESKTOP[name].wait(timeout=30)
+
+
 def wine(program, *arguments, extra_env=None):
     return subprocess.Popen(
         [os.environ["QORVI_WINE_RUN"], "--prefix", os.environ["QORVI_WINEPREFIX"],
          "--timeout", RUN_LIMIT_SECONDS, program, *arguments],
         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-        env={**os.environ, **(extra_env or {})})
+        env={**os.environ, **DESKTOP.get("env", {}), **(extra_env or {})})
 
 
 def run_with_watcher(arguments, extra_env):
@@ -43,6 +82,14 @@ def run_with_watcher(arguments, extra_env):
 
 class StartupWithoutAWebRuntime(unittest.TestCase):
     """The program finds no web view runtime it can use and says so, on stderr and in a box."""
+
+    @classmethod
+    def setUpClass(cls):
+        start_desktop()
+
+    @classmethod
+    def tearDownClass(cls):
+        stop_desktop()
 
     def test_names_what_is_missing_and_never_enters_the_loop(self):
         cases = [
