@@ -60,6 +60,38 @@ HWND open_other() {
     return other_window;
 }
 
+nlohmann::json rect_json(const RECT& rect) {
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+// What the window looks like from inside: its class's background, its styles, its state, what it
+// answers WM_GETMINMAXINFO with, and its monitor's full and work areas.
+nlohmann::json inspect(HWND window) {
+    RECT frame{};
+    RECT client{};
+    GetWindowRect(window, &frame);
+    GetClientRect(window, &client);
+    MINMAXINFO limits{};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    return {{"background_brush", GetClassLongPtrW(window, GCLP_HBRBACKGROUND)},
+            {"style", GetWindowLongPtrW(window, GWL_STYLE)},
+            {"ex_style", GetWindowLongPtrW(window, GWL_EXSTYLE)},
+            {"visible", IsWindowVisible(window) != FALSE},
+            {"maximized", IsZoomed(window) != FALSE},
+            {"minimized", IsIconic(window) != FALSE},
+            {"frame", rect_json(frame)},
+            {"client", rect_json(client)},
+            {"dpi", GetDpiForWindow(window)},
+            {"max_position", {limits.ptMaxPosition.x, limits.ptMaxPosition.y}},
+            {"max_size", {limits.ptMaxSize.x, limits.ptMaxSize.y}},
+            {"min_track_size", {limits.ptMinTrackSize.x, limits.ptMinTrackSize.y}},
+            {"monitor", rect_json(monitor.rcMonitor)},
+            {"work_area", rect_json(monitor.rcWork)}};
+}
+
 nlohmann::json run(const nlohmann::json& command) {
     if (!command.is_object()) {
         return {{"error", "a command is a JSON object"}};
@@ -109,6 +141,13 @@ nlohmann::json run(const nlohmann::json& command) {
     }
     if (what == "close_parent") {
         return {{"posted", PostMessageW(view->parent(), WM_CLOSE, 0, 0) != FALSE}};
+    }
+    if (what == "inspect_parent") {
+        return inspect(view->parent());
+    }
+    if (what == "show_parent") {
+        ShowWindow(view->parent(), SW_SHOW);
+        return {{"visible", IsWindowVisible(view->parent()) != FALSE}};
     }
     if (what == "send_parent") {
         RECT rect{};

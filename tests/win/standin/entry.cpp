@@ -8,6 +8,7 @@
 #include "call_log.hpp"
 #include "dispatcher.hpp"
 #include "environment.hpp"
+#include "import_hooks.hpp"
 #include "references.hpp"
 
 namespace {
@@ -98,6 +99,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
         standin::set_module_instance(instance);
         standin::CallLog::instance().event(
             "loaded", {{"path", module_path(instance)}, {"program", module_path(nullptr)}});
+        standin::record_program_imports();
     } else if (reason == DLL_PROCESS_DETACH) {
         // reserved is set when the process is ending, null when the library is freed early.
         standin::CallLog::instance().event_unlocked("detach",

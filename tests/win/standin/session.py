@@ -54,8 +54,10 @@ class Prefix:
         for hive, key, name, value in variant.values:
             reg = "system.reg" if hive == registrations.MACHINE else "user.reg"
             with open(os.path.join(self.path, reg), "a", encoding="utf-8") as out:
-                out.write('\n[%s] 1700000000\n"%s"="%s"\n' % (
-                    registry_text(key), registry_text(name), registry_text(value)))
+                # "@" is the key's default value.
+                named = "@" if name == "@" else '"%s"' % registry_text(name)
+                out.write('\n[%s] 1700000000\n%s="%s"\n' % (
+                    registry_text(key), named, registry_text(value)))
         for folder, with_library in variant.folders:
             host = self.host_path(folder)
             os.makedirs(host, exist_ok=True)
@@ -120,14 +122,14 @@ class Session:
         interface, _, method = name.partition(".")
         return [line for line in self.read() if "call" in line
                 and line["call"].split(".")[-1] == method
-                and line["call"].split("#")[0] == interface]
+                and line["call"].split(".")[0].split("#")[0] == interface]
 
     def events(self, name):
         return [line for line in self.read() if line.get("event") == name]
 
     def wait_for(self, what, predicate, seconds=WAIT_SECONDS):
-        """The first logged line (after none, or after the line numbered `after`) for which
-        `predicate` holds; fails with `what` when the program ends or the guard runs out first."""
+        """The first logged line for which `predicate` holds; fails with `what` when the program
+        ends or the guard runs out first."""
         deadline = time.monotonic() + seconds
         while True:
             for line in self.read():
