@@ -100,12 +100,7 @@ Status Win32Window::build(HICON icon) {
         // Systems without the attribute keep their light frame; nothing else depends on it.
         DwmSetWindowAttribute(hwnd, immersive_dark_mode_attribute, &dark, sizeof(dark));
     }
-    if (settings_.transparent) {
-        // The frame, extended over the whole client area, is composited with what lies behind:
-        // every pixel the page leaves clear shows the desktop, not a fill.
-        const MARGINS whole{-1, -1, -1, -1};
-        DwmExtendFrameIntoClientArea(hwnd, &whole);
-    }
+    composite();
     if (icon != nullptr) {
         SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
         SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
@@ -267,6 +262,16 @@ void Win32Window::attach(std::unique_ptr<EmbeddedView> view) {
     }
 }
 
+void Win32Window::composite() {
+    if (!settings_.transparent || !window_) {
+        return;
+    }
+    // The frame, extended over the whole client area, is composited with what lies behind: every
+    // pixel the page leaves clear shows the desktop, not a fill.
+    const MARGINS whole{-1, -1, -1, -1};
+    DwmExtendFrameIntoClientArea(window_.get(), &whole);
+}
+
 bool Win32Window::seen() const {
     return window_ && IsWindowVisible(window_.get()) != FALSE && IsIconic(window_.get()) == FALSE;
 }
@@ -382,6 +387,10 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 view_->focus();
                 return 0;
             }
+            break;
+        case WM_DWMCOMPOSITIONCHANGED:
+            // An extension of the frame ends when composition is turned off and on again.
+            composite();
             break;
         case WM_ERASEBKGND:
             return 1;  // nothing is painted under the page

@@ -79,6 +79,7 @@ private:
     [[nodiscard]] unsigned dpi() const;
     [[nodiscard]] Status gone() const;
     [[nodiscard]] bool seen() const;
+    void composite();
     void maximised_bounds(MINMAXINFO& info) const;
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
