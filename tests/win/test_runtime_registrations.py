@@ -20,6 +20,8 @@ import session  # noqa: E402
 
 STARTUP_FAILED = 1
 CAPTION = "Qorvi音乐社区"
+# Where a runtime's folder holds its engine.
+ENGINE_LIBRARY = "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"
 
 
 def work(*parts):
@@ -40,17 +42,16 @@ class RuntimeRegistrations(unittest.TestCase):
         run = session.Session(self.wine_run, prefix, os.environ["QORVI_EXE"],
                               work("log-" + variant.name), variant.environment)
         self.addCleanup(run.kill)
-        return run
+        return prefix, run
 
     def test_the_runtime_is_found_where_each_install_registers_it(self):
         for variant in [v for v in registrations.VARIANTS if v.found]:
             with self.subTest(variant=variant.name):
-                run = self.start(variant)
+                prefix, run = self.start(variant)
                 loaded = run.wait_for("the stand-in to be loaded",
                                       lambda line: line.get("event") == "loaded")
-                self.assertEqual(loaded["path"].lower(),
-                                 (variant.found + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll")
-                                 .lower())
+                library = prefix.resolve(variant.found) + ENGINE_LIBRARY
+                self.assertEqual(loaded["path"].lower(), library.lower())
                 run.wait_for("the first navigation",
                              lambda line: line.get("call", "").endswith(".Navigate"))
                 self.assertEqual(run.send({"do": "close_parent"}), [{"posted": True}])
@@ -60,7 +61,7 @@ class RuntimeRegistrations(unittest.TestCase):
     def test_a_runtime_that_cannot_be_used_stops_start_up_with_a_message_box(self):
         for variant in [v for v in registrations.VARIANTS if v.failure]:
             with self.subTest(variant=variant.name):
-                run = self.start(variant)
+                _, run = self.start(variant)
                 # A program without a console shows its failure; it ends once that is dismissed.
                 box = desktop.wait_for_window("^" + CAPTION + "$")
                 self.assertEqual(desktop.title(box), CAPTION)

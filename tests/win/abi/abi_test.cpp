@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -85,8 +86,8 @@ int published_slot(const std::map<std::string, Published>& facts, const std::str
 template <class Member>
 int compiled_slot(Member member) {
     static_assert(sizeof(Member) == 2 * sizeof(std::ptrdiff_t));
-    std::ptrdiff_t words[2] = {};
-    std::memcpy(words, &member, sizeof(words));
+    std::array<std::ptrdiff_t, 2> words{};
+    std::memcpy(words.data(), &member, sizeof(words));
     if ((words[0] & 1) == 0 || words[1] != 0) {
         return -1;  // not virtual, or not of a single-inheritance chain
     }
@@ -99,6 +100,8 @@ struct Declared {
     int slot;
 };
 
+// A table of some two hundred member pointers with their names: the name is the token itself.
+// NOLINTBEGIN(cppcoreguidelines-macro-usage)
 #define QORVI_SLOT(Published, Class, method)               \
     Declared {                                             \
 #Published, #method, compiled_slot(&Class::method) \
@@ -370,14 +373,16 @@ const std::vector<Declared>& declared() {
     return all;
 }
 #undef QORVI_SLOT
+// NOLINTEND(cppcoreguidelines-macro-usage)
 
 std::string iid_text(const IID& iid) {
-    char text[40] = {};
-    std::snprintf(text, sizeof(text), "%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+    std::array<char, 40> text{};
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the one formatter for this layout
+    std::snprintf(text.data(), text.size(), "%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
                   static_cast<unsigned long>(iid.Data1), iid.Data2, iid.Data3, iid.Data4[0],
                   iid.Data4[1], iid.Data4[2], iid.Data4[3], iid.Data4[4], iid.Data4[5],
                   iid.Data4[6], iid.Data4[7]);
-    return text;
+    return text.data();
 }
 
 TEST(WebView2Declarations, EveryDeclaredMethodSitsInItsPublishedSlot) {

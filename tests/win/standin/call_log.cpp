@@ -1,5 +1,6 @@
 #include "call_log.hpp"
 
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -31,12 +32,24 @@ std::wstring wide(const std::string& text) {
 }
 
 std::string guid_text(REFIID iid) {
-    char text[40] = {};
-    std::snprintf(text, sizeof(text), "%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+    std::array<char, 40> text{};
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the one formatter for this layout
+    std::snprintf(text.data(), text.size(), "%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
                   static_cast<unsigned long>(iid.Data1), iid.Data2, iid.Data3, iid.Data4[0],
                   iid.Data4[1], iid.Data4[2], iid.Data4[3], iid.Data4[4], iid.Data4[5],
                   iid.Data4[6], iid.Data4[7]);
-    return text;
+    return text.data();
+}
+
+std::string environment_text(const wchar_t* name) {
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) {
+        return {};
+    }
+    std::wstring text(size, L'\0');
+    const DWORD length = GetEnvironmentVariableW(name, text.data(), size);
+    text.resize(length < size ? length : 0);
+    return utf8(text.c_str());
 }
 
 CallLog& CallLog::instance() {
@@ -45,13 +58,13 @@ CallLog& CallLog::instance() {
 }
 
 CallLog::CallLog() {
-    wchar_t path[MAX_PATH * 2] = {};
-    const DWORD length = GetEnvironmentVariableW(L"QORVI_STANDIN_LOG", path, MAX_PATH * 2);
-    if (length == 0 || length >= MAX_PATH * 2) {
+    std::array<wchar_t, MAX_PATH * 2> path{};
+    const DWORD length = GetEnvironmentVariableW(L"QORVI_STANDIN_LOG", path.data(), path.size());
+    if (length == 0 || length >= path.size()) {
         return;
     }
-    path_ = path;
-    file_ = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    path_ = path.data();
+    file_ = CreateFileW(path.data(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 

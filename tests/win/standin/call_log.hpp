@@ -11,6 +11,8 @@ namespace qorvi::standin {
 std::string utf8(const wchar_t* text);
 std::wstring wide(const std::string& text);
 std::string guid_text(REFIID iid);
+// A variable of the process's environment, as UTF-8; empty when unset.
+std::string environment_text(const wchar_t* name);
 
 // What the stand-in was called with and what it saw, one JSON object per line. Each line is
 // written through at once, so a test reading the file while the program runs sees every line so
@@ -26,7 +28,7 @@ public:
     // Anything else worth a line: what an event's handlers decided, a reference dropped.
     void event(const char* name, nlohmann::json fields = nlohmann::json::object());
     // Beside the log: a file for one response body, named in the log line that mentions it.
-    std::string write_beside(const std::string& name, const std::string& bytes) const;
+    [[nodiscard]] std::string write_beside(const std::string& name, const std::string& bytes) const;
     // At process detach other threads are gone, perhaps holding the lock: write without it.
     void event_unlocked(const char* name, nlohmann::json fields);
 

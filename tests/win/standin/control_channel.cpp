@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <fstream>
+#include <array>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -17,9 +17,10 @@ namespace qorvi::standin {
 namespace {
 
 std::wstring control_path() {
-    wchar_t path[MAX_PATH * 2] = {};
-    const DWORD length = GetEnvironmentVariableW(L"QORVI_STANDIN_CONTROL", path, MAX_PATH * 2);
-    return length > 0 && length < MAX_PATH * 2 ? std::wstring(path) : std::wstring();
+    std::array<wchar_t, MAX_PATH * 2> path{};
+    const DWORD length =
+        GetEnvironmentVariableW(L"QORVI_STANDIN_CONTROL", path.data(), path.size());
+    return length > 0 && length < path.size() ? std::wstring(path.data()) : std::wstring();
 }
 
 // Takes the file if it is there: its text, and the file gone.
@@ -30,17 +31,21 @@ std::optional<std::string> take(const std::wstring& path) {
         return std::nullopt;
     }
     std::string text;
-    char chunk[4096];
+    std::array<char, 4096> chunk{};
     DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof(chunk), &got, nullptr) != FALSE && got > 0) {
-        text.append(chunk, got);
+    while (ReadFile(file, chunk.data(), chunk.size(), &got, nullptr) != FALSE && got > 0) {
+        text.append(chunk.data(), got);
     }
     CloseHandle(file);
     return text;
 }
 
 constexpr const wchar_t* other_class = L"QorviStandInOther";
-HWND other_window = nullptr;
+// The test's other top-level window, while it is open; used on the UI thread only.
+HWND& other_window() {
+    static HWND window = nullptr;
+    return window;
+}
 
 HWND open_other() {
     static const bool registered = [] {
@@ -51,13 +56,13 @@ HWND open_other() {
         type.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
         return RegisterClassW(&type) != 0;
     }();
-    if (!registered || other_window != nullptr) {
-        return other_window;
+    if (!registered || other_window() != nullptr) {
+        return other_window();
     }
-    other_window =
+    other_window() =
         CreateWindowExW(0, other_class, L"stand-in other window", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                         20, 20, 300, 200, nullptr, nullptr, module_instance(), nullptr);
-    return other_window;
+    return other_window();
 }
 
 nlohmann::json rect_json(const RECT& rect) {
@@ -107,8 +112,8 @@ nlohmann::json run(const nlohmann::json& command) {
         return {{"opened", open_other() != nullptr}};
     }
     if (what == "close_other") {
-        if (other_window != nullptr) {
-            DestroyWindow(std::exchange(other_window, nullptr));
+        if (other_window() != nullptr) {
+            DestroyWindow(std::exchange(other_window(), nullptr));
         }
         return nlohmann::json::object();
     }

@@ -18,6 +18,8 @@ public:
     Controller(Controller&&) = delete;
     Controller& operator=(Controller&&) = delete;
 
+    // The runtime's slots, in its order; what the stand-in never reads stays unnamed.
+    // NOLINTBEGIN(readability-named-parameter)
     HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) override;
     HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override;
     HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override;
@@ -61,6 +63,7 @@ public:
     // ICoreWebView2Controller4
     HRESULT STDMETHODCALLTYPE get_AllowExternalDrop(BOOL* allow) override;
     HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override;
+    // NOLINTEND(readability-named-parameter)
 
 private:
     [[nodiscard]] bool provides(REFIID iid) const override;

@@ -22,11 +22,12 @@ public:
     static void post(std::function<void()> task);
 
 private:
+    static HWND make_window();
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-    HWND window_ = nullptr;
+    HWND window_;
 };
 
 HINSTANCE module_instance();
-void set_module_instance(HINSTANCE instance);
+void set_module_instance(HINSTANCE instance_of_library);
 
 }  // namespace qorvi::standin

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <string_view>
 #include <type_traits>
 
@@ -16,19 +17,10 @@ namespace {
 namespace standin = qorvi::standin;
 namespace wv2 = qorvi::win32::wv2;
 
-std::string environment_value(const wchar_t* name) {
-    wchar_t text[1024] = {};
-    const DWORD length = GetEnvironmentVariableW(name, text, 1024);
-    if (length == 0 || length >= 1024) {
-        return {};
-    }
-    return standin::utf8(text);
-}
-
 std::string module_path(HMODULE module) {
-    wchar_t path[MAX_PATH * 2] = {};
-    GetModuleFileNameW(module, path, MAX_PATH * 2);
-    return standin::utf8(path);
+    std::array<wchar_t, MAX_PATH * 2> path{};
+    GetModuleFileNameW(module, path.data(), path.size());
+    return standin::utf8(path.data());
 }
 
 // What the program put in its options, read back the way the runtime reads them.
@@ -65,18 +57,18 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
         bool check_running, int kind, PCWSTR profile, IUnknown* options,
         wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
     auto& log = standin::CallLog::instance();
-    log.call("Library", "CreateWebViewEnvironmentWithOptionsInternal",
-             {{"check_running", check_running},
-              {"kind", kind},
-              {"profile", profile != nullptr ? nlohmann::json(standin::utf8(profile)) : nullptr},
-              {"options", read_options(options)},
-              {"background_colour", environment_value(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR")},
-              {"thread_apartment", [] {
-                   APTTYPE type{};
-                   APTTYPEQUALIFIER qualifier{};
-                   return SUCCEEDED(CoGetApartmentType(&type, &qualifier)) ? static_cast<int>(type)
-                                                                           : -1;
-               }()}});
+    log.call(
+        "Library", "CreateWebViewEnvironmentWithOptionsInternal",
+        {{"check_running", check_running},
+         {"kind", kind},
+         {"profile", profile != nullptr ? nlohmann::json(standin::utf8(profile)) : nullptr},
+         {"options", read_options(options)},
+         {"background_colour", standin::environment_text(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR")},
+         {"thread_apartment", [] {
+              APTTYPE type{};
+              APTTYPEQUALIFIER qualifier{};
+              return SUCCEEDED(CoGetApartmentType(&type, &qualifier)) ? static_cast<int>(type) : -1;
+          }()}});
     if (handler == nullptr) {
         return E_POINTER;
     }

@@ -8,9 +8,7 @@ namespace {
 // QORVI_STANDIN_ON_CONTROLLER=close-parent: the program's window is told to close while its web
 // view is being made, before the controller's completion arrives.
 bool close_parent_during_creation() {
-    char text[32] = {};
-    const DWORD length = GetEnvironmentVariableA("QORVI_STANDIN_ON_CONTROLLER", text, sizeof(text));
-    return length > 0 && std::string(text) == "close-parent";
+    return environment_text(L"QORVI_STANDIN_ON_CONTROLLER") == "close-parent";
 }
 
 }  // namespace

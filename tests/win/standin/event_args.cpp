@@ -1,6 +1,7 @@
 #include "event_args.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace qorvi::standin {
 
@@ -32,10 +33,10 @@ std::string Response::body() const {
     }
     const LARGE_INTEGER start{};
     (*content_)->Seek(start, STREAM_SEEK_SET, nullptr);
-    char chunk[65536];
+    std::vector<char> chunk(65536);
     ULONG got = 0;
-    while (SUCCEEDED((*content_)->Read(chunk, sizeof(chunk), &got)) && got > 0) {
-        bytes.append(chunk, got);
+    while (SUCCEEDED((*content_)->Read(chunk.data(), chunk.size(), &got)) && got > 0) {
+        bytes.append(chunk.data(), got);
     }
     return bytes;
 }
@@ -81,6 +82,7 @@ HRESULT ResourceRequestedArgs::get_Response(wv2::ICoreWebView2WebResourceRespons
 HRESULT ResourceRequestedArgs::put_Response(wv2::ICoreWebView2WebResourceResponse* response) {
     log("put_Response", {response != nullptr});
     // Only the stand-in's environment makes responses, so this one is ours.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): no RTTI across COM
     answer_ = Ref<Response>::share(static_cast<Response*>(response));
     return S_OK;
 }

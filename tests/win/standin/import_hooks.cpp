@@ -14,8 +14,11 @@ namespace {
 using ExtendFrame = HRESULT(WINAPI*)(HWND, const MARGINS*);
 using SetAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
 
+// The program's own targets of the redirected imports, set once at load.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 ExtendFrame real_extend_frame = nullptr;
 SetAttribute real_set_attribute = nullptr;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 HRESULT WINAPI extend_frame(HWND window, const MARGINS* margins) {
     nlohmann::json given = nullptr;
@@ -41,6 +44,8 @@ HRESULT WINAPI set_attribute(HWND window, DWORD attribute, LPCVOID value, DWORD 
                                          : S_OK;
 }
 
+// The import table's thunks are unions by the PE format's definition.
+// NOLINTBEGIN(cppcoreguidelines-pro-type-union-access,performance-no-int-to-ptr)
 // Points one import of the program at `replacement`; the import's old target, or null when the
 // program does not import it.
 void* redirect(const char* library, const char* function, void* replacement) {
@@ -79,6 +84,7 @@ void* redirect(const char* library, const char* function, void* replacement) {
     }
     return nullptr;
 }
+// NOLINTEND(cppcoreguidelines-pro-type-union-access,performance-no-int-to-ptr)
 
 }  // namespace
 

@@ -1,17 +1,13 @@
 #include "offered.hpp"
 
-#include <windows.h>
-
 #include <string>
+
+#include "call_log.hpp"
 
 namespace qorvi::standin {
 
 bool offered(const char* interface_name) {
-    static const std::string refused = [] {
-        char text[1024] = {};
-        const DWORD length = GetEnvironmentVariableA("QORVI_STANDIN_WITHOUT", text, sizeof(text));
-        return length > 0 && length < sizeof(text) ? "," + std::string(text) + "," : std::string();
-    }();
+    static const std::string refused = "," + environment_text(L"QORVI_STANDIN_WITHOUT") + ",";
     return refused.find("," + std::string(interface_name) + ",") == std::string::npos;
 }
 

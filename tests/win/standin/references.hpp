@@ -28,7 +28,8 @@ public:
 
 protected:
     explicit Tracked(const std::string& kind);
-    virtual ~Tracked();
+    // Objects are freed through their COM interface's Release, never through this base.
+    virtual ~Tracked();  // NOLINT(cppcoreguidelines-virtual-class-destructor)
     std::atomic<ULONG> count_{1};
 
 private:
@@ -71,8 +72,8 @@ protected:
         CallLog::instance().call(name(), method, {"unused"});
         return E_NOTIMPL;
     }
-    void log(const char* method, nlohmann::json args = nlohmann::json::array()) {
-        CallLog::instance().call(name(), method, std::move(args));
+    void log(const char* method, const nlohmann::json& args = nlohmann::json::array()) {
+        CallLog::instance().call(name(), method, args);
     }
 };
 
@@ -100,8 +101,14 @@ public:
         }
     }
     Ref(Ref&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
-    Ref& operator=(Ref other) noexcept {
-        std::swap(ptr_, other.ptr_);
+    Ref& operator=(const Ref& other) {
+        Ref copy(other);
+        std::swap(ptr_, copy.ptr_);
+        return *this;
+    }
+    Ref& operator=(Ref&& other) noexcept {
+        Ref taken(std::move(other));
+        std::swap(ptr_, taken.ptr_);
         return *this;
     }
     ~Ref() { reset(); }

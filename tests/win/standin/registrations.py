@@ -41,7 +41,8 @@ VERSION = "120.0.2210.91"
 OLD_VERSION = "80.0.361.111"
 
 MACHINE_APPLICATION = "C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application"
-USER_APPLICATION = "C:\\users\\root\\AppData\\Local\\Microsoft\\EdgeWebView\\Application"
+# "{user}" is the prefix's user folder, named after whoever runs Wine.
+USER_APPLICATION = "C:\\users\\{user}\\AppData\\Local\\Microsoft\\EdgeWebView\\Application"
 # A fixed-version runtime shipped beside the program.
 PROGRAM_FOLDER = "C:\\Program Files\\Qorvi"
 FIXED_FOLDER = PROGRAM_FOLDER + "\\WebView2Runtime"

@@ -52,6 +52,7 @@ class Prefix:
             os.unlink(os.path.join(self.path, name))
             shutil.copy2(os.path.join(self.base, name), os.path.join(self.path, name))
         for hive, key, name, value in variant.values:
+            value = self.resolve(value)
             reg = "system.reg" if hive == registrations.MACHINE else "user.reg"
             with open(os.path.join(self.path, reg), "a", encoding="utf-8") as out:
                 # "@" is the key's default value.
@@ -59,12 +60,21 @@ class Prefix:
                 out.write('\n[%s] 1700000000\n%s="%s"\n' % (
                     registry_text(key), named, registry_text(value)))
         for folder, with_library in variant.folders:
-            host = self.host_path(folder)
+            host = self.host_path(self.resolve(folder))
             os.makedirs(host, exist_ok=True)
             if with_library:
                 engine = os.path.join(host, "EBWebView", "x64")
                 os.makedirs(engine, exist_ok=True)
                 shutil.copy2(library, os.path.join(engine, "EmbeddedBrowserWebView.dll"))
+
+    def resolve(self, text):
+        """`text` with "{user}" replaced by the prefix's user folder."""
+        if text is None or "{user}" not in text:
+            return text
+        users = [name for name in os.listdir(os.path.join(self.base, "drive_c", "users"))
+                 if name != "Public"]
+        assert len(users) == 1, users
+        return text.replace("{user}", users[0])
 
     def host_path(self, windows):
         """Where a C:\\ path of the prefix lies on the host."""

@@ -11,6 +11,8 @@ class Settings final : public Object<wv2::ICoreWebView2Settings2> {
 public:
     Settings() : Object("Settings") {}
 
+    // Nine getter and setter pairs alike but for their names, which only a macro can make.
+    // NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define QORVI_STANDIN_FLAG(Name, member)                         \
     HRESULT STDMETHODCALLTYPE get_##Name(BOOL* value) override { \
         log("get_" #Name);                                       \

@@ -43,6 +43,8 @@ public:
     nlohmann::json fire_process_failed(int kind);
     nlohmann::json fire_new_window(const std::wstring& uri);
 
+    // The runtime's slots, in its order; what the stand-in never reads stays unnamed.
+    // NOLINTBEGIN(readability-named-parameter)
     // ICoreWebView2
     HRESULT STDMETHODCALLTYPE get_Settings(wv2::ICoreWebView2Settings** settings) override;
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
@@ -209,6 +211,7 @@ public:
     HRESULT STDMETHODCALLTYPE ExecuteScriptWithResult(LPCWSTR, IUnknown*) override;
     HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
         LPCWSTR uri, int context, int source_kinds) override;
+    // NOLINTEND(readability-named-parameter)
 
 private:
     struct Filter {
