@@ -199,6 +199,7 @@ struct Registrations {
     wv2::EventRegistrationToken navigation{};
     wv2::EventRegistrationToken failure{};
     wv2::EventRegistrationToken new_window{};
+    wv2::EventRegistrationToken frame_navigation{};
 };
 
 // The web view that fills one window.
@@ -219,6 +220,7 @@ public:
         view_->remove_NavigationStarting(registrations_.navigation);
         view_->remove_ProcessFailed(registrations_.failure);
         view_->remove_NewWindowRequested(registrations_.new_window);
+        view_->remove_FrameNavigationStarting(registrations_.frame_navigation);
         controller_->Close();
     }
 
@@ -439,6 +441,17 @@ void on_navigation_starting(PageState& state, wv2::ICoreWebView2NavigationStarti
     }
 }
 
+// A frame never holds a document of the page's origin: it would share the origin, and with it
+// the bridge, with whatever framed it.
+void on_frame_navigation_starting(wv2::ICoreWebView2NavigationStartingEventArgs& args) {
+    LPWSTR raw = nullptr;
+    const HRESULT got = args.get_Uri(&raw);
+    const auto address = text_of(got, raw);
+    if (!address || on_origin(*address, app_origin_address())) {
+        args.put_Cancel(TRUE);
+    }
+}
+
 // Windows the page's content opens are the runtime's own, sharing the session, so sign-in flows
 // work; none of them may show the page's origin.
 void on_new_window(wv2::ICoreWebView2NewWindowRequestedEventArgs& args) {
@@ -615,13 +628,17 @@ private:
             });
         const auto new_window = make_com<NewWindowRequested>(
             [](wv2::ICoreWebView2&, auto& args) { on_new_window(args); });
+        const auto frame_navigation = make_com<NavigationStarting>(
+            [](wv2::ICoreWebView2&, auto& args) { on_frame_navigation_starting(args); });
         Registrations tokens;
         if (FAILED(filter_app_origin(*view.get())) ||
             FAILED(view->add_WebResourceRequested(requested.get(), &tokens.resource)) ||
             FAILED(view->add_WebMessageReceived(received.get(), &tokens.message)) ||
             FAILED(view->add_NavigationStarting(navigation.get(), &tokens.navigation)) ||
             FAILED(view->add_ProcessFailed(failed.get(), &tokens.failure)) ||
-            FAILED(view->add_NewWindowRequested(new_window.get(), &tokens.new_window))) {
+            FAILED(view->add_NewWindowRequested(new_window.get(), &tokens.new_window)) ||
+            FAILED(view->add_FrameNavigationStarting(frame_navigation.get(),
+                                                     &tokens.frame_navigation))) {
             controller->Close();
             return Failure{"the web view cannot be connected to the page store and the bridge"};
         }
