@@ -66,9 +66,9 @@ void Dispatcher::post(std::function<void()> task) {
 
 LRESULT CALLBACK Dispatcher::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == run_task) {
-        // NOLINTNEXTLINE(performance-no-int-to-ptr): the pointer post() put in the message
+        // The pointer post() put in the message.
         const std::unique_ptr<std::function<void()>> task(
-            reinterpret_cast<std::function<void()>*>(lparam));
+            reinterpret_cast<std::function<void()>*>(lparam));  // NOLINT(performance-no-int-to-ptr)
         (*task)();
         return 0;
     }

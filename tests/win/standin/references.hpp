@@ -17,7 +17,8 @@ namespace qorvi::standin {
 nlohmann::json live_objects();
 nlohmann::json held_objects();
 
-class Tracked {
+// Objects are freed through their COM interface's Release, never through this base.
+class Tracked {  // NOLINT(cppcoreguidelines-virtual-class-destructor)
 public:
     Tracked(const Tracked&) = delete;
     Tracked& operator=(const Tracked&) = delete;
@@ -28,8 +29,7 @@ public:
 
 protected:
     explicit Tracked(const std::string& kind);
-    // Objects are freed through their COM interface's Release, never through this base.
-    virtual ~Tracked();  // NOLINT(cppcoreguidelines-virtual-class-destructor)
+    virtual ~Tracked();
     std::atomic<ULONG> count_{1};
 
 private:
