@@ -489,7 +489,7 @@ public:
     ViewMaker(Win32Shell& shell, WebRuntime runtime, wv2::CreateEnvironmentEntry entry)
         : shell_(shell), runtime_(std::move(runtime)), entry_(entry) {}
 
-    void make_environment(EnvironmentMade done) {
+    void make_environment(const EnvironmentMade& done) {
         const auto& windows = shell_.context().settings.windows;
         std::wstring arguments = default_browser_arguments;
         if (!windows.empty() && windows.front().extra_browser_arguments) {
@@ -517,7 +517,8 @@ public:
     // Gives the window its web view and opens its page; `done` learns how it went. A window closed
     // meanwhile is no failure: it simply gets no view.
     void make_view(const ComPtr<wv2::ICoreWebView2Environment>& environment,
-                   const std::shared_ptr<PageState>& state, std::function<void(Status)> done) {
+                   const std::shared_ptr<PageState>& state,
+                   const std::function<void(Status)>& done) {
         const auto window = state->window.lock();
         if (!window || window->hwnd() == nullptr) {
             done(Done{});
