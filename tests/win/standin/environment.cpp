@@ -11,6 +11,9 @@ bool close_parent_during_creation() {
     return environment_text(L"QORVI_STANDIN_ON_CONTROLLER") == "close-parent";
 }
 
+// HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE), what the runtime answers for a parent gone.
+constexpr auto parent_gone = static_cast<HRESULT>(0x80070578U);
+
 }  // namespace
 
 Environment::Environment() : Object("Environment"), dispatcher_(std::make_unique<Dispatcher>()) {}
@@ -32,7 +35,7 @@ HRESULT Environment::CreateCoreWebView2Controller(
     Dispatcher::post([held, self, parent] {
         if (IsWindow(parent) == FALSE) {
             CallLog::instance().event("controller_failed", {{"reason", "parent window is gone"}});
-            (*held)->Invoke(HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE), nullptr);
+            (*held)->Invoke(parent_gone, nullptr);
             return;
         }
         const Ref<Controller> controller(make<Controller>(self.get(), parent));
