@@ -138,9 +138,9 @@ class WebView(unittest.TestCase):
             with self.subTest(method=method):
                 self.assertLess(index_of(lines, is_call(method)), navigate)
         # Every kind of request of the origin reaches the store, workers' too.
-        self.assertEqual(
-            self.standin.calls("CoreWebView2.AddWebResourceRequestedFilterWithRequestSourceKinds")[0]
-            ["args"], [ORIGIN + "/*", 0, ALL_SOURCE_KINDS])
+        filters = self.standin.calls(
+            "CoreWebView2.AddWebResourceRequestedFilterWithRequestSourceKinds")
+        self.assertEqual(filters[0]["args"], [ORIGIN + "/*", 0, ALL_SOURCE_KINDS])
         # The first navigation is the page's own, and it was let through.
         navigation = self.standin.events("navigation")[0]
         self.assertEqual((navigation["uri"], navigation["cancelled"]), (ORIGIN + "/", False))
@@ -161,8 +161,8 @@ class WebView(unittest.TestCase):
     def test_12_developer_tools_are_off_and_the_context_menu_stays(self):
         self.assertEqual([c["args"] for c in self.standin.calls("Settings.put_AreDevToolsEnabled")],
                          [[False]])
-        self.assertNotIn([False], [c["args"] for c in
-                                   self.standin.calls("Settings.put_AreDefaultContextMenusEnabled")])
+        menus = self.standin.calls("Settings.put_AreDefaultContextMenusEnabled")
+        self.assertNotIn([False], [c["args"] for c in menus])
 
     def test_13_focus_enters_the_web_view_at_start(self):
         lines = self.standin.read()
@@ -372,7 +372,8 @@ class WebView(unittest.TestCase):
                              ["https://example.com/opened"])
 
     def test_51_a_popup_keeps_the_default_window_but_never_shows_the_origin(self):
-        outside = self.standin.send({"do": "new_window", "uri": "https://music.halvenro.com/login"})[0]
+        outside = self.standin.send({"do": "new_window",
+                                     "uri": "https://music.halvenro.com/login"})[0]
         self.assertEqual((outside["handled"], outside["new_window_set"]), (False, False))
         own = self.standin.send({"do": "new_window", "uri": ORIGIN + "/"})[0]
         self.assertTrue(own["handled"], own)
