@@ -26,11 +26,34 @@ add_custom_command(
   DEPENDS ${QORVI_PAGE_INPUTS} ${QORVI_PAGE_DIR}/node_modules/.package-lock.json
   COMMENT "Building the page")
 
-add_executable(make_asset_table ${CMAKE_SOURCE_DIR}/tools/asset_table/make_asset_table.cpp)
-target_link_libraries(make_asset_table PRIVATE PkgConfig::BROTLIENC)
+# The generator runs while building, so it is a program of the machine that builds: in a cross
+# build it is made apart, with that machine's compiler, and never run through an emulator.
+if(CMAKE_CROSSCOMPILING)
+  include(ExternalProject)
+  set(qorvi_host_tool_dir ${CMAKE_BINARY_DIR}/host-tools/asset_table)
+  set(qorvi_host_tool_args -DCMAKE_BUILD_TYPE=Release)
+  if(CMAKE_CXX_COMPILER_LAUNCHER)
+    list(APPEND qorvi_host_tool_args -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+  ExternalProject_Add(qorvi_host_asset_table
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/asset_table
+    BINARY_DIR ${qorvi_host_tool_dir}
+    PREFIX ${CMAKE_BINARY_DIR}/host-tools/prefix
+    CMAKE_ARGS ${qorvi_host_tool_args}
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${qorvi_host_tool_dir}/make_asset_table)
+  set(QORVI_MAKE_ASSET_TABLE ${qorvi_host_tool_dir}/make_asset_table)
+  set(qorvi_asset_table_target qorvi_host_asset_table)
+else()
+  add_executable(make_asset_table ${CMAKE_SOURCE_DIR}/tools/asset_table/make_asset_table.cpp)
+  target_link_libraries(make_asset_table PRIVATE PkgConfig::BROTLIENC)
+  set(QORVI_MAKE_ASSET_TABLE $<TARGET_FILE:make_asset_table>)
+  set(qorvi_asset_table_target make_asset_table)
+endif()
 
 add_custom_command(
   OUTPUT ${QORVI_GENERATED_DIR}/page_assets.cpp
-  COMMAND make_asset_table ${QORVI_PAGE_DIST} ${QORVI_GENERATED_DIR}/page_assets.cpp
-  DEPENDS make_asset_table ${QORVI_PAGE_STAMP}
+  COMMAND ${QORVI_MAKE_ASSET_TABLE} ${QORVI_PAGE_DIST} ${QORVI_GENERATED_DIR}/page_assets.cpp
+  DEPENDS ${qorvi_asset_table_target} ${QORVI_MAKE_ASSET_TABLE} ${QORVI_PAGE_STAMP}
   COMMENT "Compressing the page into the asset table")

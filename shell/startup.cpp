@@ -15,6 +15,10 @@ int fatal(const ErrorText& err, const std::string& description) {
 
 }  // namespace
 
+std::string failure_line(const Failure& failure) {
+    return "failed to run app: " + failure.description;
+}
+
 int start(const RunOperation& run, const ErrorText& err, const CompiledTexts& texts) {
     runtime::ShellBuilder builder;
     builder.tray = tray::make_tray_description();
@@ -53,7 +57,7 @@ int start(const RunOperation& run, const ErrorText& err, const CompiledTexts& te
         .open_pattern = std::move(pattern).value(),
     };
     const Failure failure = run(std::move(builder), std::move(context));
-    err("failed to run app: " + failure.description + "\n");
+    err(failure_line(failure) + "\n");
     return startup_failed_status;
 }
 

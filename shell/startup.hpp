@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "app/app_settings.hpp"
@@ -22,6 +23,9 @@ using RunOperation = std::function<Failure(runtime::ShellBuilder, runtime::Start
 using ErrorText = std::function<void(std::string_view)>;
 
 inline constexpr int startup_failed_status = 1;
+
+// The line that reports a run operation's failure, without its line end.
+std::string failure_line(const Failure& failure);
 inline constexpr int fatal_error_status = 70;
 
 // Assembles everything the shell needs and hands it to `run`. Returns the exit status when run

@@ -14,7 +14,12 @@ case "${1:-}" in
   *) echo "usage: tools/package.sh [--test]" >&2; exit 2 ;;
 esac
 
-tools/setup/install-deps.sh --package
+if $run_tests; then
+  # The installer is tried under Wine.
+  tools/setup/install-deps.sh --package --wine
+else
+  tools/setup/install-deps.sh --package
+fi
 out="$PWD/build-pkg/packages"
 linux=build-pkg/linux
 # Packages of an earlier version would otherwise be taken along.

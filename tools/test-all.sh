@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/setup/install-deps.sh --tests
+tools/setup/install-deps.sh --tests --wine
 # The end-to-end tests stand in for the community site and the icon-font host on loopback, so no
 # test reaches the internet.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORVI_COMMUNITY_URL=http://127.0.0.1:47831 \

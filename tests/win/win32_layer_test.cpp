@@ -1,10 +1,16 @@
-// The Windows layer without a web view, under Wine on a private display with a window manager.
+// The Windows layer without a web view, under Wine on a private display with a window manager:
+// the window and what it asks of the view it holds, the tray, and the search for the runtime.
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which they build on.
+#include <shellapi.h>
+#include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <tuple>
@@ -15,8 +21,10 @@
 #include "platform/win32/native_codes.hpp"
 #include "platform/win32/tray_icon.hpp"
 #include "platform/win32/tray_menu_native.hpp"
+#include "platform/win32/web_runtime.hpp"
 #include "platform/win32/web_view.hpp"
 #include "platform/win32/wide_text.hpp"
+#include "platform/win32/win32_handles.hpp"
 #include "platform/win32/win32_shell.hpp"
 #include "window/geometry.hpp"
 
@@ -361,6 +369,384 @@ TEST_F(MainWindow, APressWithoutTheTokenOrAsAMoveStartsNothing) {
     for (const auto& text : texts) {
         shell_->on_page_text(window_, text);
         EXPECT_FALSE(posted_press(window_->hwnd())) << text;
+    }
+}
+
+// Stands in for the web view inside a real window: records what the window asks of it.
+class RecordingView final : public EmbeddedView {
+public:
+    explicit RecordingView(std::vector<std::string>& calls) : calls_(calls) {}
+    void fit(const RECT& /*client*/) override { calls_.emplace_back("fit"); }
+    void focus() override { calls_.emplace_back("focus"); }
+    void moved() override { calls_.emplace_back("moved"); }
+    void set_visible(bool visible) override { calls_.emplace_back(visible ? "visible" : "hidden"); }
+    Outcome<std::string> address() override { return std::string("https://qorvi.localhost/"); }
+    Status evaluate(const std::string& /*script*/) override { return Done{}; }
+
+private:
+    std::vector<std::string>& calls_;
+};
+
+// Handles the messages the window manager sends back, until `done` holds or the queue has stayed
+// quiet for a good while.
+template <class Done>
+bool pump_until(const Done& done) {
+    for (int quiet = 0; !done() && quiet < 200; ++quiet) {
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+            quiet = 0;
+        }
+        Sleep(25);
+    }
+    return done();
+}
+
+bool contains(const std::vector<std::string>& calls, const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+TEST_F(MainWindow, TheViewFollowsFocusPositionAndVisibility) {
+    HWND hwnd = window_->hwnd();
+    ASSERT_TRUE(pump_until([&] { return GetActiveWindow() == hwnd; }));
+    std::vector<std::string> calls;
+    window_->attach(std::make_unique<RecordingView>(calls));
+    // Made in the active window: the page shows and takes the keys at once.
+    EXPECT_EQ(calls, (std::vector<std::string>{"fit", "visible", "focus"}));
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        const char* expected;  // the call the step must bring, last of its kind
+        const char* last_visibility;
+    };
+    const RECT rect = outer();
+    const std::vector<Step> steps{
+        {"moved on the screen",
+         [&] {
+             SetWindowPos(hwnd, nullptr, rect.left + 40, rect.top + 30, 0, 0,
+                          SWP_NOSIZE | SWP_NOZORDER);
+         },
+         "moved", nullptr},
+        {"minimised", [&] { ShowWindow(hwnd, SW_MINIMIZE); }, "hidden", "hidden"},
+        {"restored", [&] { ShowWindow(hwnd, SW_RESTORE); }, "visible", "visible"},
+        {"hidden", [&] { ASSERT_TRUE(window_->hide()); }, "hidden", "hidden"},
+        {"shown", [&] { ASSERT_TRUE(window_->show()); }, "visible", "visible"},
+        {"given the focus",
+         [&] {
+             SetFocus(nullptr);
+             SetFocus(hwnd);
+         },
+         "focus", nullptr},
+    };
+    for (const auto& step : steps) {
+        calls.clear();
+        step.act();
+        EXPECT_TRUE(pump_until([&] { return contains(calls, step.expected); }))
+            << step.name << ": no " << step.expected;
+        if (step.last_visibility != nullptr) {
+            const auto last = std::find_if(calls.rbegin(), calls.rend(), [](const auto& call) {
+                return call == "visible" || call == "hidden";
+            });
+            ASSERT_NE(last, calls.rend()) << step.name;
+            EXPECT_EQ(*last, step.last_visibility) << step.name;
+        }
+    }
+    // Activated again after another window had the keys (Alt+Tab): they come back to the page.
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetForegroundWindow(other);
+    ASSERT_TRUE(pump_until([&] { return GetActiveWindow() == other; }));
+    calls.clear();
+    SetForegroundWindow(hwnd);
+    EXPECT_TRUE(pump_until([&] { return contains(calls, "focus"); })) << "activation";
+    DestroyWindow(other);
+}
+
+TEST_F(MainWindow, MaximisedItKeepsToTheWorkArea) {
+    const Scaled scaled = expected_scale();
+    HWND hwnd = window_->hwnd();
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    MINMAXINFO info{};
+    SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMaxPosition.x, work.left - monitor.rcMonitor.left);
+    EXPECT_EQ(info.ptMaxPosition.y, work.top - monitor.rcMonitor.top);
+    EXPECT_EQ(info.ptMaxSize.x, work.right - work.left);
+    EXPECT_EQ(info.ptMaxSize.y, work.bottom - work.top);
+    EXPECT_EQ(info.ptMinTrackSize.x, scaled.minimum.cx) << "the minimum stays";
+    EXPECT_EQ(info.ptMinTrackSize.y, scaled.minimum.cy);
+
+    // Maximised, the page covers the whole window: no part of it is given up as a frame.
+    ASSERT_TRUE(window_->maximize());
+    ASSERT_TRUE(pump_until([&] { return IsZoomed(hwnd) != FALSE; }));
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const RECT rect = outer();
+    EXPECT_EQ(client.right - client.left, rect.right - rect.left);
+    EXPECT_EQ(client.bottom - client.top, rect.bottom - rect.top);
+}
+
+TEST_F(MainWindow, PaintsNothingUnderThePage) {
+    HWND hwnd = window_->hwnd();
+    EXPECT_EQ(GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND), 0) << "no brush fills the window";
+    // Whatever lies under the window stays as it was when the system asks for a background.
+    HDC screen = GetDC(hwnd);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 8, 8);
+    HGDIOBJ old = SelectObject(memory, canvas);
+    const COLORREF behind = RGB(12, 200, 34);
+    HBRUSH fill = CreateSolidBrush(behind);
+    const RECT square{0, 0, 8, 8};
+    FillRect(memory, &square, fill);
+    EXPECT_NE(SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0), 0);
+    EXPECT_EQ(GetPixel(memory, 3, 3), behind);
+    SelectObject(memory, old);
+    DeleteObject(fill);
+    DeleteObject(canvas);
+    DeleteDC(memory);
+    ReleaseDC(hwnd, screen);
+}
+
+// Registrations and folders of web view runtimes, made in this test's private prefix and taken
+// away again, for the runtime search to find.
+class RuntimeSearch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        root_ = std::wstring(temp) + L"qorvi-runtime-search";
+        clean();
+    }
+    void TearDown() override { clean(); }
+
+    [[nodiscard]] std::wstring root_path(const std::wstring& name) const {
+        return root_ + L"\\" + name;
+    }
+
+    // A version folder holding the runtime library (or not), as an install lays it down.
+    std::wstring folder(const std::wstring& name, const std::wstring& version,
+                        bool library = true) {
+        const std::wstring path = root_ + L"\\" + name + L"\\" + version;
+        const std::wstring x64 = path + L"\\EBWebView\\x64";
+        SHCreateDirectoryExW(nullptr, x64.c_str(), nullptr);
+        if (library) {
+            const UniqueFile made(CreateFileW((x64 + L"\\EmbeddedBrowserWebView.dll").c_str(),
+                                              GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                              nullptr));
+        }
+        return path;
+    }
+    static void set(HKEY hive, const std::wstring& key, const wchar_t* name,
+                    const std::wstring& value) {
+        HKEY raw = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(hive, key.c_str(), 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY,
+                                  nullptr, &raw, nullptr),
+                  ERROR_SUCCESS);
+        const UniqueKey opened(raw);
+        ASSERT_EQ(RegSetValueExW(raw, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+    }
+    static void registered(HKEY hive, int channel, const std::wstring& folder) {
+        set(hive, std::wstring(client_state_key) + runtime_channels.at(channel), L"EBWebView",
+            folder);
+    }
+
+private:
+    struct FileRelease {
+        void operator()(HANDLE file) const {
+            if (file != INVALID_HANDLE_VALUE) {
+                CloseHandle(file);
+            }
+        }
+    };
+    using UniqueFile = std::unique_ptr<void, FileRelease>;
+
+    void clean() {
+        for (HKEY hive : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+            for (const wchar_t* key : {client_state_key, clients_key}) {
+                HKEY raw = nullptr;
+                const std::wstring path(key);
+                if (RegOpenKeyExW(hive, path.substr(0, path.size() - 1).c_str(), 0,
+                                  KEY_ALL_ACCESS | KEY_WOW64_32KEY, &raw) == ERROR_SUCCESS) {
+                    const UniqueKey opened(raw);
+                    for (const wchar_t* channel : runtime_channels) {
+                        RegDeleteTreeW(raw, channel);
+                    }
+                }
+            }
+        }
+        SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr);
+        SetEnvironmentVariableW(L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", nullptr);
+        std::wstring from = root_ + L'\0';
+        SHFILEOPSTRUCTW remove{};
+        remove.wFunc = FO_DELETE;
+        remove.pFrom = from.c_str();
+        remove.fFlags = FOF_NO_UI;
+        SHFileOperationW(&remove);
+    }
+
+    std::wstring root_;
+};
+
+constexpr int stable = 0;
+constexpr int beta = 1;
+constexpr const char* no_runtime_text =
+    "no WebView2 runtime is installed, and the window's web view needs one: install the "
+    "Microsoft Edge WebView2 Runtime (Evergreen) from "
+    "https://developer.microsoft.com/microsoft-edge/webview2/";
+
+TEST_F(RuntimeSearch, TakesTheFirstUsableRegistrationInTheLoadersOrder) {
+    struct Case {
+        const char* name;
+        std::function<std::wstring()> lay_out;  // returns the folder that must be found
+    };
+    const std::vector<Case> cases{
+        {"per user, stable",
+         [&] {
+             const auto found = folder(L"user", L"120.0.2210.91");
+             registered(HKEY_CURRENT_USER, stable, found);
+             return found;
+         }},
+        {"per machine before per user",
+         [&] {
+             const auto found = folder(L"machine", L"119.0.2151.44");
+             registered(HKEY_LOCAL_MACHINE, stable, found);
+             registered(HKEY_CURRENT_USER, stable, folder(L"user", L"120.0.2210.91"));
+             return found;
+         }},
+        {"only a preview channel",
+         [&] {
+             const auto found = folder(L"beta", L"121.0.2277.4");
+             registered(HKEY_CURRENT_USER, beta, found);
+             return found;
+         }},
+        {"the most stable channel first",
+         [&] {
+             const auto found = folder(L"stable", L"120.0.2210.91");
+             registered(HKEY_CURRENT_USER, beta, folder(L"beta", L"121.0.2277.4"));
+             registered(HKEY_CURRENT_USER, stable, found);
+             return found;
+         }},
+        {"the least stable first when the preference says so",
+         [&] {
+             const auto found = folder(L"beta", L"121.0.2277.4");
+             registered(HKEY_CURRENT_USER, beta, found);
+             registered(HKEY_CURRENT_USER, stable, folder(L"stable", L"120.0.2210.91"));
+             SetEnvironmentVariableW(L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"1");
+             return found;
+         }},
+        {"an uninstalled runtime's 0.0.0.0 passed over",
+         [&] {
+             const auto found = folder(L"beta", L"121.0.2277.4");
+             registered(HKEY_CURRENT_USER, stable, folder(L"gone", L"0.0.0.0"));
+             registered(HKEY_CURRENT_USER, beta, found);
+             return found;
+         }},
+        {"a folder without the library passed over",
+         [&] {
+             const auto found = folder(L"beta", L"121.0.2277.4");
+             registered(HKEY_CURRENT_USER, stable, folder(L"empty", L"120.0.2210.91", false));
+             registered(HKEY_CURRENT_USER, beta, found);
+             return found;
+         }},
+        {"a runtime too old passed over for a newer one",
+         [&] {
+             const auto found = folder(L"beta", L"121.0.2277.4");
+             registered(HKEY_CURRENT_USER, stable, folder(L"old", L"80.0.361.111"));
+             registered(HKEY_CURRENT_USER, beta, found);
+             return found;
+         }},
+        {"the version and location of an older registration",
+         [&] {
+             const auto found = folder(L"clients", L"118.0.2088.46");
+             const std::wstring key = std::wstring(clients_key) + runtime_channels.at(stable);
+             set(HKEY_CURRENT_USER, key, L"pv", L"118.0.2088.46");
+             set(HKEY_CURRENT_USER, key, L"location", found.substr(0, found.rfind(L'\\')));
+             return found;
+         }},
+    };
+    for (const auto& each : cases) {
+        TearDown();
+        const std::wstring expected = each.lay_out();
+        const auto found = find_web_runtime();
+        ASSERT_TRUE(found) << each.name << ": " << found.failure().description;
+        EXPECT_EQ(found.value().folder, expected) << each.name;
+        EXPECT_EQ(found.value().version, expected.substr(expected.rfind(L'\\') + 1)) << each.name;
+        EXPECT_EQ(found.value().kind, RuntimeKind::Installed) << each.name;
+    }
+}
+
+TEST_F(RuntimeSearch, SaysWhatIsWrongWhenNothingUsableIsFound) {
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    struct Case {
+        const char* name;
+        std::function<void()> lay_out;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"nothing registered", [] {}, no_runtime_text},
+        {"only an uninstalled runtime",
+         [&] { registered(HKEY_CURRENT_USER, stable, folder(L"gone", L"0.0.0.0")); },
+         no_runtime_text},
+        {"only a runtime too old",
+         [&] { registered(HKEY_CURRENT_USER, stable, folder(L"old", L"80.0.361.111")); },
+         "the WebView2 runtime 80.0.361.111 is older than 86.0.616.0, the oldest this program "
+         "works with: install the Microsoft Edge WebView2 Runtime (Evergreen) from "
+         "https://developer.microsoft.com/microsoft-edge/webview2/"},
+        {"an override naming a folder without the library",
+         [&] {
+             registered(HKEY_CURRENT_USER, stable, folder(L"user", L"120.0.2210.91"));
+             const auto empty = folder(L"fixed", L"empty", false);
+             SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", empty.c_str());
+         },
+         "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER names \"" + to_utf8(root_path(L"fixed\\empty")) +
+             "\", which holds no WebView2 runtime"},
+        {"an override whose library is too old",
+         [&] {
+             // Any library with a version resource below the oldest supported one will do.
+             const auto fixed = folder(L"fixed", L"old", false);
+             CopyFileW((std::wstring(system) + L"\\user32.dll").c_str(),
+                       (fixed + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll").c_str(), FALSE);
+             SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", fixed.c_str());
+         },
+         "is older than 86.0.616.0, the oldest this program works with: install the Microsoft "
+         "Edge WebView2 Runtime (Evergreen) from "
+         "https://developer.microsoft.com/microsoft-edge/webview2/"},
+    };
+    for (const auto& each : cases) {
+        TearDown();
+        each.lay_out();
+        const auto found = find_web_runtime();
+        ASSERT_FALSE(found) << each.name;
+        const std::string& text = found.failure().description;
+        EXPECT_NE(text.find(each.expected), std::string::npos) << each.name << ": " << text;
+        EXPECT_EQ(text.size() - text.find(each.expected), each.expected.size())
+            << each.name << ": " << text;
+    }
+}
+
+TEST(RuntimeVersion, ReadsFourNumbersAndNothingElse) {
+    const std::vector<std::pair<std::wstring, std::optional<RuntimeVersion>>> cases{
+        {L"120.0.2210.91", RuntimeVersion{120, 0, 2210, 91}},
+        {L"86.0.616.0", RuntimeVersion{86, 0, 616, 0}},
+        {L"0.0.0.0", RuntimeVersion{0, 0, 0, 0}},
+        {L"120.0.2210", std::nullopt},
+        {L"120.0.2210.91.1", std::nullopt},
+        {L"120..2210.91", std::nullopt},
+        {L"120.0.2210.91 ", std::nullopt},
+        {L"v120.0.2210.91", std::nullopt},
+        {L"", std::nullopt},
+        {L"99999999999.0.0.0", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(parse_runtime_version(text), expected) << to_utf8(text);
     }
 }
 

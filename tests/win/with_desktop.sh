@@ -2,10 +2,26 @@
 # Runs one Windows program under Wine on a private X display with a window manager (without one
 # every hide waits for an answer that never comes), then stops what it started.
 #   with_desktop.sh <wine-run.sh> <prefix> program.exe [arguments...]
+#   with_desktop.sh --host command [arguments...]
+# The second form runs a host command on that display (a test that starts Wine programs itself,
+# in prefixes of its own, and stops their servers itself).
 # QORVI_SCREEN sets the display's size (default 1920x1080x24); QORVI_DPI, when set, is written to
 # the prefix as its display DPI right after the prefix is made, so give such a run a prefix of its
 # own.
 set -euo pipefail
+if [ "${1:-}" = "--host" ]; then
+  shift
+  . "$(dirname "$0")/../support/xvfb.sh"
+  wm=""
+  xvfb=""
+  trap 'kill $wm $xvfb 2>/dev/null || true' EXIT
+  start_xvfb "${QORVI_SCREEN:-1920x1080x24}"
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  status=0
+  "$@" || status=$?
+  exit "$status"
+fi
 wine_run="$1"
 prefix="$2"
 shift 2

@@ -16,11 +16,14 @@ for option in "$@"; do
       packages+=(xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick fonts-dejavu-core
                  python3-gi gir1.2-glib-2.0 trayer
                  clang-14 libclang-rt-14-dev) ;;
-    # The Windows cross build: compilers, Debian's sources of the libraries it compiles, Wine
-    # to run its tests, and a reader of its resources.
+    # The Windows cross build: compilers, Debian's sources of the libraries it compiles, and a
+    # reader of its resources. Building needs no Wine.
     --windows)
       packages+=(ninja-build dpkg-dev xz-utils g++-mingw-w64-x86-64-posix
-                 binutils-mingw-w64-x86-64 python3 python3-pefile wine wine64) ;;
+                 binutils-mingw-w64-x86-64 python3 python3-pefile) ;;
+    # Wine, which runs the Windows program's tests and the installer's.
+    --wine)
+      packages+=(wine wine64) ;;
     # Packaging: the Debian package with its dependency scan and checker, the validators of the
     # desktop entry and the software metadata, the Windows installer compiler, the portable zip.
     --package)

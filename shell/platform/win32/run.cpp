@@ -1,15 +1,18 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
+#include "platform/win32/failure_notice.hpp"
 #include "platform/win32/web_runtime.hpp"
 #include "platform/win32/web_view.hpp"
 #include "platform/win32/win32_shell.hpp"
 #include "runtime/window_shell.hpp"
 
 namespace qorvi::runtime {
+namespace {
 
-Failure run(ShellBuilder builder, StartupContext context) {
+Failure start_and_run(ShellBuilder builder, StartupContext context) {
     if (auto started = win32::start_process(); !started) {
         return started.failure();
     }
@@ -31,10 +34,20 @@ Failure run(ShellBuilder builder, StartupContext context) {
     if (auto made = win32::attach_web_views(*shell, web_runtime.value()); !made) {
         return made.failure();
     }
+    // A window closed while the web views were being made has left its quit for this loop.
     const int status = shell->run_loop();
     // The loop has ended with the last window; end here without unwinding the runtime's objects.
     std::fflush(nullptr);
     ExitProcess(static_cast<UINT>(status));
+}
+
+}  // namespace
+
+Failure run(ShellBuilder builder, StartupContext context) {
+    Failure failure = start_and_run(std::move(builder), std::move(context));
+    // A program without a console: standard error alone would reach nobody.
+    win32::show_failure_notice(failure);
+    return failure;
 }
 
 }  // namespace qorvi::runtime

@@ -4,7 +4,9 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "platform/win32/webview2.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "platform/win32/win32_shell.hpp"
+#include "window/navigation_rule.hpp"
 
 namespace qorvi::win32 {
 namespace {
@@ -22,8 +25,6 @@ namespace {
 // Settings that name no arguments of their own get these.
 constexpr const wchar_t* default_browser_arguments =
     L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection";
-// The oldest runtime whose interfaces match the declarations this layer uses.
-constexpr const wchar_t* compatible_version = L"86.0.616.0";
 
 LPWSTR task_memory_copy(const std::wstring& text) {
     const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
@@ -97,7 +98,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override {
-        return give(compatible_version, value);
+        return give(oldest_runtime_version, value);
     }
     HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR /*value*/) override {
         return S_OK;
@@ -156,16 +157,16 @@ using ScriptAdded =
     Completion<wv2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, const wchar_t,
                wv2::iid_script_added>;
 
-// An event handler that hands the event's arguments to a function, for as long as the web view
-// keeps it.
+// An event handler that hands the event's sender and arguments to a function, for as long as the
+// web view keeps it.
 template <class Interface, class Args, const IID& Iid>
 class EventHandler final : public ComObject<Interface> {
 public:
-    using Handle = std::function<void(Args&)>;
+    using Handle = std::function<void(wv2::ICoreWebView2&, Args&)>;
     explicit EventHandler(Handle handle) : handle_(std::move(handle)) {}
-    HRESULT STDMETHODCALLTYPE Invoke(wv2::ICoreWebView2* /*sender*/, Args* args) override {
-        if (args != nullptr) {
-            handle_(*args);
+    HRESULT STDMETHODCALLTYPE Invoke(wv2::ICoreWebView2* sender, Args* args) override {
+        if (sender != nullptr && args != nullptr) {
+            handle_(*sender, *args);
         }
         return S_OK;
     }
@@ -181,19 +182,52 @@ using ResourceRequested = EventHandler<wv2::ICoreWebView2WebResourceRequestedEve
 using MessageReceived = EventHandler<wv2::ICoreWebView2WebMessageReceivedEventHandler,
                                      wv2::ICoreWebView2WebMessageReceivedEventArgs,
                                      wv2::iid_web_message_received_handler>;
+using NavigationStarting = EventHandler<wv2::ICoreWebView2NavigationStartingEventHandler,
+                                        wv2::ICoreWebView2NavigationStartingEventArgs,
+                                        wv2::iid_navigation_starting_handler>;
+using ProcessFailed =
+    EventHandler<wv2::ICoreWebView2ProcessFailedEventHandler,
+                 wv2::ICoreWebView2ProcessFailedEventArgs, wv2::iid_process_failed_handler>;
+using NewWindowRequested = EventHandler<wv2::ICoreWebView2NewWindowRequestedEventHandler,
+                                        wv2::ICoreWebView2NewWindowRequestedEventArgs,
+                                        wv2::iid_new_window_requested_handler>;
+
+// The registrations a view makes on its web view, taken back when the view goes.
+struct Registrations {
+    wv2::EventRegistrationToken resource{};
+    wv2::EventRegistrationToken message{};
+    wv2::EventRegistrationToken navigation{};
+    wv2::EventRegistrationToken failure{};
+    wv2::EventRegistrationToken new_window{};
+    wv2::EventRegistrationToken frame_navigation{};
+};
 
 // The web view that fills one window.
 class WebView2View final : public EmbeddedView {
 public:
-    WebView2View(ComPtr<wv2::ICoreWebView2Controller> controller, ComPtr<wv2::ICoreWebView2> view)
-        : controller_(std::move(controller)), view_(std::move(view)) {}
+    WebView2View(ComPtr<wv2::ICoreWebView2Controller> controller, ComPtr<wv2::ICoreWebView2> view,
+                 Registrations registrations)
+        : controller_(std::move(controller)),
+          view_(std::move(view)),
+          registrations_(registrations) {}
     WebView2View(const WebView2View&) = delete;
     WebView2View& operator=(const WebView2View&) = delete;
     WebView2View(WebView2View&&) = delete;
     WebView2View& operator=(WebView2View&&) = delete;
-    ~WebView2View() override { controller_->Close(); }
+    ~WebView2View() override {
+        view_->remove_WebResourceRequested(registrations_.resource);
+        view_->remove_WebMessageReceived(registrations_.message);
+        view_->remove_NavigationStarting(registrations_.navigation);
+        view_->remove_ProcessFailed(registrations_.failure);
+        view_->remove_NewWindowRequested(registrations_.new_window);
+        view_->remove_FrameNavigationStarting(registrations_.frame_navigation);
+        controller_->Close();
+    }
 
     void fit(const RECT& client) override { controller_->put_Bounds(client); }
+    void focus() override { controller_->MoveFocus(wv2::move_focus_programmatic); }
+    void moved() override { controller_->NotifyParentWindowPositionChanged(); }
+    void set_visible(bool visible) override { controller_->put_IsVisible(visible ? TRUE : FALSE); }
 
     Outcome<std::string> address() override {
         LPWSTR uri = nullptr;
@@ -215,13 +249,14 @@ public:
 private:
     ComPtr<wv2::ICoreWebView2Controller> controller_;
     ComPtr<wv2::ICoreWebView2> view_;
+    Registrations registrations_;
 };
 
 // Dispatches messages until `ready` holds. False when the loop was told to quit meanwhile; the
 // quit is posted again for the main loop to see.
-bool pump_until(const bool& ready) {
+bool pump_until(const std::function<bool()>& ready) {
     MSG message{};
-    while (!ready) {
+    while (!ready()) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got <= 0) {
             if (got == 0) {
@@ -261,45 +296,17 @@ std::string hresult_text(HRESULT result) {
     return text;
 }
 
-Outcome<ComPtr<wv2::ICoreWebView2Environment>> create_environment(const WebRuntime& runtime,
-                                                                  const Win32Shell& shell,
-                                                                  HMODULE engine) {
-    const auto entry = reinterpret_cast<wv2::CreateEnvironmentEntry>(
-        reinterpret_cast<void*>(GetProcAddress(engine, wv2::create_environment_export)));
-    if (entry == nullptr) {
-        return Failure{"the WebView2 runtime " + to_utf8(runtime.version) +
-                       " offers no way to start it"};
+std::optional<std::string> text_of(HRESULT got, LPWSTR raw) {
+    const TaskText owned(raw);
+    if (FAILED(got) || !owned) {
+        return std::nullopt;
     }
-    const auto& windows = shell.context().settings.windows;
-    std::wstring arguments = default_browser_arguments;
-    if (!windows.empty() && windows.front().extra_browser_arguments) {
-        arguments = to_wide(*windows.front().extra_browser_arguments);
-    }
-    const auto options = make_com<EnvironmentOptions>(arguments, user_language());
-    const std::wstring profile = profile_folder(shell.context().identity.identifier);
+    return to_utf8(owned.get());
+}
 
-    bool ready = false;
-    HRESULT outcome = E_FAIL;
-    ComPtr<wv2::ICoreWebView2Environment> environment;
-    const auto handler =
-        make_com<EnvironmentCompletion>([&](HRESULT error, wv2::ICoreWebView2Environment* created) {
-            outcome = error;
-            environment = ComPtr<wv2::ICoreWebView2Environment>::share(created);
-            ready = true;
-        });
-    const HRESULT started =
-        entry(true, 0, profile.empty() ? nullptr : profile.c_str(), options.get(), handler.get());
-    if (FAILED(started)) {
-        return Failure{"the WebView2 runtime cannot be started (" + hresult_text(started) + ")"};
-    }
-    if (!pump_until(ready)) {
-        return Failure{"the program was ended while the web view runtime started"};
-    }
-    if (FAILED(outcome) || !environment) {
-        return Failure{"the WebView2 environment cannot be created (" + hresult_text(outcome) +
-                       ")"};
-    }
-    return environment;
+const Address& app_origin_address() {
+    static const Address origin = *parse_address(app_origin);
+    return origin;
 }
 
 // Answers one request to the page's origin from the store. A request the store cannot answer gets
@@ -360,94 +367,325 @@ void apply_appearance(wv2::ICoreWebView2Controller& controller, wv2::ICoreWebVie
     }
 }
 
-// Settings, the page script and the two event handlers, all before the first navigation.
-Status prepare_view(Win32Shell& shell, wv2::ICoreWebView2Environment& environment,
-                    wv2::ICoreWebView2& view, const std::shared_ptr<Win32Window>& window) {
+Status apply_settings(wv2::ICoreWebView2& view, const app::WindowSettings& window) {
     ComPtr<wv2::ICoreWebView2Settings> settings;
     if (FAILED(view.get_Settings(settings.put())) || !settings) {
         return Failure{"the web view has no settings"};
     }
     settings->put_IsStatusBarEnabled(FALSE);
     settings->put_AreDefaultContextMenusEnabled(TRUE);
-
-    std::vector<std::string> labels;
-    for (const auto& each : shell.context().settings.windows) {
-        labels.push_back(each.label);
-    }
-    const std::wstring script =
-        to_wide(bridge::page_script(shell.message_token(), labels, window->label(), app_origin));
-    bool added = false;
-    HRESULT outcome = E_FAIL;
-    const auto done = make_com<ScriptAdded>([&](HRESULT error, const wchar_t* /*id*/) {
-        outcome = error;
-        added = true;
-    });
-    // The script is in place for the first document only once the runtime says so.
-    if (FAILED(view.AddScriptToExecuteOnDocumentCreated(script.c_str(), done.get())) ||
-        !pump_until(added) || FAILED(outcome)) {
-        return Failure{"the page script cannot be placed in the web view"};
-    }
-
-    const std::wstring filter = to_wide(std::string(app_origin) + "/*");
-    const auto shared_environment = ComPtr<wv2::ICoreWebView2Environment>::share(&environment);
-    const auto requested =
-        make_com<ResourceRequested>([&store = shell.page_store(), shared_environment](auto& args) {
-            answer_from_store(store, *shared_environment.get(), args);
-        });
-    const std::weak_ptr<Win32Window> weak = window;
-    const auto received = make_com<MessageReceived>([&shell, weak](auto& args) {
-        LPWSTR raw_source = nullptr;
-        const HRESULT got_source = args.get_Source(&raw_source);
-        const TaskText source(raw_source);
-        if (FAILED(got_source) || !source || !is_app_document(to_utf8(source.get()))) {
-            return;
+    // The inspector would show the page's internals, the run's token among them, to anyone.
+    settings->put_AreDevToolsEnabled(FALSE);
+    if (window.user_agent) {
+        const auto second = settings.query<wv2::ICoreWebView2Settings2>(wv2::iid_settings2);
+        if (!second || FAILED(second->put_UserAgent(to_wide(*window.user_agent).c_str()))) {
+            return Failure{"the web view cannot take the window's user agent"};
         }
-        LPWSTR raw_text = nullptr;
-        const HRESULT got_text = args.TryGetWebMessageAsString(&raw_text);
-        const TaskText text(raw_text);
-        const auto target = weak.lock();
-        if (SUCCEEDED(got_text) && text && target) {
-            shell.on_page_text(target, to_utf8(text.get()));
-        }
-    });
-    wv2::EventRegistrationToken token{};
-    if (FAILED(view.AddWebResourceRequestedFilter(filter.c_str(), wv2::web_resource_context_all)) ||
-        FAILED(view.add_WebResourceRequested(requested.get(), &token)) ||
-        FAILED(view.add_WebMessageReceived(received.get(), &token))) {
-        return Failure{"the web view cannot be connected to the page store and the bridge"};
     }
     return Done{};
 }
 
-Status create_view(Win32Shell& shell, wv2::ICoreWebView2Environment& environment,
-                   const std::shared_ptr<Win32Window>& window, const app::WindowSettings& settings,
-                   const std::wstring& start) {
-    bool ready = false;
-    HRESULT outcome = E_FAIL;
-    ComPtr<wv2::ICoreWebView2Controller> controller;
-    const auto handler =
-        make_com<ControllerCompletion>([&](HRESULT error, wv2::ICoreWebView2Controller* created) {
-            outcome = error;
-            controller = ComPtr<wv2::ICoreWebView2Controller>::share(created);
-            ready = true;
+// Requests of the page's origin from every source, workers included, where the runtime can be
+// told so; an older runtime only knows the documents' own.
+HRESULT filter_app_origin(wv2::ICoreWebView2& view) {
+    const std::wstring filter = to_wide(std::string(app_origin) + "/*");
+    const auto shared_view = ComPtr<wv2::ICoreWebView2>::share(&view);
+    if (const auto latest = shared_view.query<wv2::ICoreWebView2_22>(wv2::iid_webview22)) {
+        return latest->AddWebResourceRequestedFilterWithRequestSourceKinds(
+            filter.c_str(), wv2::web_resource_context_all, wv2::web_resource_request_source_all);
+    }
+    return view.AddWebResourceRequestedFilter(filter.c_str(), wv2::web_resource_context_all);
+}
+
+class ViewMaker;
+
+// What a window's handlers share: the page they bring back and the navigation the program started
+// itself, which no rule stops.
+struct PageState {
+    Win32Shell* shell = nullptr;
+    std::weak_ptr<Win32Window> window;
+    std::weak_ptr<ViewMaker> maker;
+    app::WindowSettings settings;
+    std::wstring start;
+    std::wstring own_load;
+
+    void load_start(wv2::ICoreWebView2& view) {
+        own_load = start;
+        view.Navigate(start.c_str());
+    }
+};
+
+void on_navigation_starting(PageState& state, wv2::ICoreWebView2NavigationStartingEventArgs& args) {
+    LPWSTR raw = nullptr;
+    const HRESULT got = args.get_Uri(&raw);
+    const auto address = text_of(got, raw);
+    if (!address) {
+        args.put_Cancel(TRUE);
+        return;
+    }
+    if (!state.own_load.empty() && to_wide(*address) == state.own_load) {
+        state.own_load.clear();
+        return;
+    }
+    switch (window::top_level_navigation(*address, app_origin_address(),
+                                         state.shell->context().open_pattern)) {
+        case window::TopLevelNavigation::Load:
+            return;
+        case window::TopLevelNavigation::OpenOutside:
+            args.put_Cancel(TRUE);
+            (void)state.shell->open_with_default_handler(*address);
+            return;
+        case window::TopLevelNavigation::Drop:
+            args.put_Cancel(TRUE);
+            return;
+    }
+}
+
+// A frame never holds a document of the page's origin: it would share the origin, and with it
+// the bridge, with whatever framed it.
+void on_frame_navigation_starting(wv2::ICoreWebView2NavigationStartingEventArgs& args) {
+    LPWSTR raw = nullptr;
+    const HRESULT got = args.get_Uri(&raw);
+    const auto address = text_of(got, raw);
+    if (!address || on_origin(*address, app_origin_address())) {
+        args.put_Cancel(TRUE);
+    }
+}
+
+// Windows the page's content opens are the runtime's own, sharing the session, so sign-in flows
+// work; none of them may show the page's origin.
+void on_new_window(wv2::ICoreWebView2NewWindowRequestedEventArgs& args) {
+    LPWSTR raw = nullptr;
+    const HRESULT got = args.get_Uri(&raw);
+    const auto address = text_of(got, raw);
+    if (!address || on_origin(*address, app_origin_address())) {
+        args.put_Handled(TRUE);
+    }
+}
+
+void recover_browser(const std::shared_ptr<PageState>& state);
+
+void on_process_failed(const std::shared_ptr<PageState>& state, wv2::ICoreWebView2& view,
+                       wv2::ICoreWebView2ProcessFailedEventArgs& args) {
+    int kind = -1;
+    if (FAILED(args.get_ProcessFailedKind(&kind))) {
+        return;
+    }
+    // The page is the program's whole interface: bring it back rather than leave an error page
+    // or a dead window.
+    if (kind == wv2::process_failed_render_exited) {
+        state->load_start(view);
+    } else if (kind == wv2::process_failed_browser_exited) {
+        recover_browser(state);
+    }
+}
+
+using EnvironmentMade = std::function<void(Outcome<ComPtr<wv2::ICoreWebView2Environment>>)>;
+
+// Starts the runtime and makes the windows' web views; kept for the rest of the process, since a
+// web view whose browser process ended is made again with it.
+class ViewMaker final : public std::enable_shared_from_this<ViewMaker> {
+public:
+    ViewMaker(Win32Shell& shell, WebRuntime runtime, wv2::CreateEnvironmentEntry entry)
+        : shell_(shell), runtime_(std::move(runtime)), entry_(entry) {}
+
+    void make_environment(const EnvironmentMade& done) {
+        const auto& windows = shell_.context().settings.windows;
+        std::wstring arguments = default_browser_arguments;
+        if (!windows.empty() && windows.front().extra_browser_arguments) {
+            arguments = to_wide(*windows.front().extra_browser_arguments);
+        }
+        const auto options = make_com<EnvironmentOptions>(arguments, user_language());
+        const std::wstring profile = profile_folder(shell_.context().identity.identifier);
+        const auto handler = make_com<EnvironmentCompletion>(
+            [done](HRESULT error, wv2::ICoreWebView2Environment* created) {
+                if (FAILED(error) || created == nullptr) {
+                    done(Failure{"the WebView2 environment cannot be created (" +
+                                 hresult_text(error) + ")"});
+                    return;
+                }
+                done(ComPtr<wv2::ICoreWebView2Environment>::share(created));
+            });
+        const HRESULT started =
+            entry_(true, static_cast<int>(runtime_.kind),
+                   profile.empty() ? nullptr : profile.c_str(), options.get(), handler.get());
+        if (FAILED(started)) {
+            handler->Invoke(started, nullptr);
+        }
+    }
+
+    // Gives the window its web view and opens its page; `done` learns how it went. A window closed
+    // meanwhile is no failure: it simply gets no view.
+    void make_view(const ComPtr<wv2::ICoreWebView2Environment>& environment,
+                   const std::shared_ptr<PageState>& state,
+                   const std::function<void(Status)>& done) {
+        const auto window = state->window.lock();
+        if (!window || window->hwnd() == nullptr) {
+            done(Done{});
+            return;
+        }
+        const std::string label = window->label();
+        const auto handler = make_com<ControllerCompletion>(
+            [self = shared_from_this(), environment, state, done, label](
+                HRESULT error, wv2::ICoreWebView2Controller* created) {
+                const auto controller = ComPtr<wv2::ICoreWebView2Controller>::share(created);
+                const auto still = state->window.lock();
+                if (!still || still->hwnd() == nullptr) {
+                    if (controller) {
+                        controller->Close();
+                    }
+                    done(Done{});
+                    return;
+                }
+                if (FAILED(error) || !controller) {
+                    done(Failure{"the web view of window \"" + label + "\" cannot be created (" +
+                                 hresult_text(error) + ")"});
+                    return;
+                }
+                self->prepare(environment, controller, state, done);
+            });
+        const HRESULT asked =
+            environment->CreateCoreWebView2Controller(window->hwnd(), handler.get());
+        if (FAILED(asked)) {
+            handler->Invoke(asked, nullptr);
+        }
+    }
+
+private:
+    // Settings and the page script, before the first navigation.
+    void prepare(const ComPtr<wv2::ICoreWebView2Environment>& environment,
+                 const ComPtr<wv2::ICoreWebView2Controller>& controller,
+                 const std::shared_ptr<PageState>& state, const std::function<void(Status)>& done) {
+        ComPtr<wv2::ICoreWebView2> view;
+        if (FAILED(controller->get_CoreWebView2(view.put())) || !view) {
+            controller->Close();
+            done(Failure{"the web view of window \"" + state->settings.label + "\" has no page"});
+            return;
+        }
+        apply_appearance(*controller.get(), *view.get(), state->settings);
+        if (auto applied = apply_settings(*view.get(), state->settings); !applied) {
+            controller->Close();
+            done(applied);
+            return;
+        }
+        std::vector<std::string> labels;
+        for (const auto& each : shell_.context().settings.windows) {
+            labels.push_back(each.label);
+        }
+        const std::wstring script = to_wide(
+            bridge::page_script(shell_.message_token(), labels, state->settings.label, app_origin));
+        // The script is in place for the first document only once the runtime says so.
+        const auto added =
+            make_com<ScriptAdded>([self = shared_from_this(), environment, controller, view, state,
+                                   done](HRESULT error, const wchar_t* /*id*/) {
+                if (FAILED(error)) {
+                    controller->Close();
+                    done(Failure{"the page script cannot be placed in the web view"});
+                    return;
+                }
+                done(self->open(environment, controller, view, state));
+            });
+        if (const HRESULT asked =
+                view->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.get());
+            FAILED(asked)) {
+            added->Invoke(asked, nullptr);
+        }
+    }
+
+    // The page store, the bridge and the rules on navigation, then the page itself.
+    Status open(const ComPtr<wv2::ICoreWebView2Environment>& environment,
+                const ComPtr<wv2::ICoreWebView2Controller>& controller,
+                const ComPtr<wv2::ICoreWebView2>& view, const std::shared_ptr<PageState>& state) {
+        const auto window = state->window.lock();
+        if (!window || window->hwnd() == nullptr) {
+            controller->Close();
+            return Done{};
+        }
+        const auto requested = make_com<ResourceRequested>(
+            [&store = shell_.page_store(), environment](wv2::ICoreWebView2&, auto& args) {
+                answer_from_store(store, *environment.get(), args);
+            });
+        const auto received =
+            make_com<MessageReceived>([&shell = shell_, state](wv2::ICoreWebView2&, auto& args) {
+                LPWSTR raw_source = nullptr;
+                const HRESULT got_source = args.get_Source(&raw_source);
+                const auto source = text_of(got_source, raw_source);
+                if (!source || !is_app_document(*source)) {
+                    return;
+                }
+                LPWSTR raw_text = nullptr;
+                const HRESULT got_text = args.TryGetWebMessageAsString(&raw_text);
+                const auto text = text_of(got_text, raw_text);
+                const auto target = state->window.lock();
+                if (text && target) {
+                    shell.on_page_text(target, *text);
+                }
+            });
+        const auto navigation = make_com<NavigationStarting>(
+            [state](wv2::ICoreWebView2&, auto& args) { on_navigation_starting(*state, args); });
+        const auto failed =
+            make_com<ProcessFailed>([state](wv2::ICoreWebView2& sender, auto& args) {
+                on_process_failed(state, sender, args);
+            });
+        const auto new_window = make_com<NewWindowRequested>(
+            [](wv2::ICoreWebView2&, auto& args) { on_new_window(args); });
+        const auto frame_navigation = make_com<NavigationStarting>(
+            [](wv2::ICoreWebView2&, auto& args) { on_frame_navigation_starting(args); });
+        Registrations tokens;
+        if (FAILED(filter_app_origin(*view.get())) ||
+            FAILED(view->add_WebResourceRequested(requested.get(), &tokens.resource)) ||
+            FAILED(view->add_WebMessageReceived(received.get(), &tokens.message)) ||
+            FAILED(view->add_NavigationStarting(navigation.get(), &tokens.navigation)) ||
+            FAILED(view->add_ProcessFailed(failed.get(), &tokens.failure)) ||
+            FAILED(view->add_NewWindowRequested(new_window.get(), &tokens.new_window)) ||
+            FAILED(view->add_FrameNavigationStarting(frame_navigation.get(),
+                                                     &tokens.frame_navigation))) {
+            controller->Close();
+            return Failure{"the web view cannot be connected to the page store and the bridge"};
+        }
+        state->load_start(*view.get());
+        window->attach(std::make_unique<WebView2View>(controller, view, tokens));
+        return Done{};
+    }
+
+    Win32Shell& shell_;
+    WebRuntime runtime_;
+    wv2::CreateEnvironmentEntry entry_;
+};
+
+// The browser process is gone and the web view with it: a new environment, a new view, the page
+// again. Done from the loop, not inside the runtime's own callback.
+void recover_browser(const std::shared_ptr<PageState>& state) {
+    state->shell->post_to_ui_thread([state] {
+        const auto window = state->window.lock();
+        const auto maker = state->maker.lock();
+        if (!window || window->hwnd() == nullptr || !maker) {
+            return;
+        }
+        window->attach(nullptr);
+        maker->make_environment([state, maker](auto made) {
+            if (!made) {
+                std::fprintf(stderr, "the web view cannot be brought back: %s\n",
+                             made.failure().description.c_str());
+                return;
+            }
+            maker->make_view(made.value(), state, [](const Status& status) {
+                if (!status) {
+                    std::fprintf(stderr, "the web view cannot be brought back: %s\n",
+                                 status.failure().description.c_str());
+                }
+            });
         });
-    const HRESULT asked = environment.CreateCoreWebView2Controller(window->hwnd(), handler.get());
-    if (FAILED(asked) || !pump_until(ready) || FAILED(outcome) || !controller) {
-        return Failure{"the web view of window \"" + window->label() + "\" cannot be created (" +
-                       hresult_text(FAILED(asked) ? asked : outcome) + ")"};
-    }
-    ComPtr<wv2::ICoreWebView2> view;
-    if (FAILED(controller->get_CoreWebView2(view.put())) || !view) {
-        return Failure{"the web view of window \"" + window->label() + "\" has no page"};
-    }
-    apply_appearance(*controller.get(), *view.get(), settings);
-    if (auto prepared = prepare_view(shell, environment, *view.get(), window); !prepared) {
-        return prepared;
-    }
-    controller->put_IsVisible(TRUE);
-    view->Navigate(start.c_str());
-    window->attach(std::make_unique<WebView2View>(std::move(controller), std::move(view)));
-    return Done{};
+    });
+}
+
+std::wstring start_address(const app::WindowSettings& settings) {
+    const bool absolute = settings.page.find("://") != std::string::npos;
+    const std::string start = absolute ? settings.page
+                              : settings.page == "index.html"
+                                  ? std::string(app_origin) + "/"
+                                  : std::string(app_origin) + "/" + settings.page;
+    return to_wide(start);
 }
 
 }  // namespace
@@ -472,31 +710,60 @@ std::wstring header_lines(const store::PageResponse& response) {
 }
 
 Status attach_web_views(Win32Shell& shell, const WebRuntime& runtime) {
-    // Kept for the rest of the process: the views run on code from it.
-    static UniqueModule engine;
-    engine.reset(
-        LoadLibraryExW(runtime.engine_library().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-    if (!engine) {
+    const std::wstring library = runtime.engine_library();
+    const UniqueModule engine(
+        LoadLibraryExW(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    HMODULE pinned = nullptr;
+    // The runtime's threads run its code until the process ends, whatever ends it: pinned, the
+    // library is never unloaded, not even by the release of the handle above.
+    if (!engine ||
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, library.c_str(), &pinned) == FALSE) {
         return Failure{"the WebView2 runtime " + to_utf8(runtime.version) + " cannot be loaded"};
     }
-    auto environment = create_environment(runtime, shell, engine.get());
-    if (!environment) {
-        return environment.failure();
+    const auto entry = reinterpret_cast<wv2::CreateEnvironmentEntry>(
+        reinterpret_cast<void*>(GetProcAddress(pinned, wv2::create_environment_export)));
+    if (entry == nullptr) {
+        return Failure{"the WebView2 runtime " + to_utf8(runtime.version) +
+                       " offers no way to start it"};
     }
-    for (const auto& settings : shell.context().settings.windows) {
+    const auto& all = shell.context().settings.windows;
+    // The runtime reads it when it starts: the first frame is then clear rather than white.
+    if (std::any_of(all.begin(), all.end(), [](const auto& each) { return each.transparent; })) {
+        SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"00000000");
+    }
+    static std::shared_ptr<ViewMaker> maker;
+    maker = std::make_shared<ViewMaker>(shell, runtime, entry);
+
+    // Each answer lands in a holder the handler shares, so that one coming after the wait was
+    // given up (the program is ending) finds it still there.
+    auto environment =
+        std::make_shared<std::optional<Outcome<ComPtr<wv2::ICoreWebView2Environment>>>>();
+    maker->make_environment([environment](auto made) { *environment = std::move(made); });
+    if (!pump_until([&] { return environment->has_value(); })) {
+        return Done{};  // closed while starting: an ordinary end, left to the loop
+    }
+    if (!**environment) {
+        return (*environment)->failure();
+    }
+    for (const auto& settings : all) {
         const auto window = shell.window(settings.label);
         if (!window) {
             continue;
         }
-        const bool absolute = settings.page.find("://") != std::string::npos;
-        const std::string start = absolute ? settings.page
-                                  : settings.page == "index.html"
-                                      ? std::string(app_origin) + "/"
-                                      : std::string(app_origin) + "/" + settings.page;
-        if (auto made =
-                create_view(shell, *environment.value().get(), window, settings, to_wide(start));
-            !made) {
-            return made;
+        auto state = std::make_shared<PageState>();
+        state->shell = &shell;
+        state->window = window;
+        state->maker = maker;
+        state->settings = settings;
+        state->start = start_address(settings);
+        auto made = std::make_shared<std::optional<Status>>();
+        maker->make_view((*environment)->value(), state,
+                         [made](Status status) { *made = std::move(status); });
+        if (!pump_until([&] { return made->has_value(); })) {
+            return Done{};
+        }
+        if (!**made) {
+            return **made;
         }
     }
     return Done{};

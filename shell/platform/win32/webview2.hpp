@@ -30,6 +30,13 @@ struct Color {
 inline constexpr int web_resource_context_all = 0;
 // COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK, after AUTO (0) and LIGHT (1).
 inline constexpr int preferred_color_scheme_dark = 2;
+// COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC, the first value of its enumeration.
+inline constexpr int move_focus_programmatic = 0;
+// COREWEBVIEW2_PROCESS_FAILED_KIND: BROWSER_PROCESS_EXITED first, RENDER_PROCESS_EXITED second.
+inline constexpr int process_failed_browser_exited = 0;
+inline constexpr int process_failed_render_exited = 1;
+// COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL: documents, shared and service workers.
+inline constexpr int web_resource_request_source_all = static_cast<int>(0xFFFFFFFFU);
 
 // {2FDE08A8-1E9A-4766-8C05-95A9CEB9D1C5}
 inline constexpr IID iid_environment_options = {
@@ -55,6 +62,21 @@ inline constexpr IID iid_controller2 = {
 // {97D418D5-A426-4E49-A151-E1A10F327D9E}
 inline constexpr IID iid_controller4 = {
     0x97d418d5, 0xa426, 0x4e49, {0xa1, 0x51, 0xe1, 0xa1, 0x0f, 0x32, 0x7d, 0x9e}};
+// {9ADBE429-F36D-432B-9DDC-F8881FBD76E3}
+inline constexpr IID iid_navigation_starting_handler = {
+    0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
+// {79E0AEA4-990B-42D9-AA1D-0FCC2E5BC7F1}
+inline constexpr IID iid_process_failed_handler = {
+    0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
+// {D4C185FE-C81C-4989-97AF-2D3FA7AB5651}
+inline constexpr IID iid_new_window_requested_handler = {
+    0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}};
+// {EE9A0F68-F46C-4E32-AC23-EF8CAC224D2A}
+inline constexpr IID iid_settings2 = {
+    0xee9a0f68, 0xf46c, 0x4e32, {0xac, 0x23, 0xef, 0x8c, 0xac, 0x22, 0x4d, 0x2a}};
+// {DB75DFC7-A857-4632-A398-6969DDE26C0A}
+inline constexpr IID iid_webview22 = {
+    0xdb75dfc7, 0xa857, 0x4632, {0xa3, 0x98, 0x69, 0x69, 0xdd, 0xe2, 0x6c, 0x0a}};
 // {F75F09A8-667E-4983-88D6-C8773F315E84}
 inline constexpr IID iid_webview13 = {
     0xf75f09a8, 0x667e, 0x4983, {0x88, 0xd6, 0xc8, 0x77, 0x3f, 0x31, 0x5e, 0x84}};
@@ -130,6 +152,51 @@ public:
                                              ICoreWebView2WebMessageReceivedEventArgs* args) = 0;
 };
 
+class ICoreWebView2NavigationStartingEventArgs : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_RequestHeaders(IUnknown**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64*) = 0;
+};
+
+// Implemented by the program, for the main document's and the frames' navigations alike.
+class ICoreWebView2NavigationStartingEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2NavigationStartingEventArgs* args) = 0;
+};
+
+class ICoreWebView2ProcessFailedEventArgs : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(int* kind) = 0;
+};
+
+// Implemented by the program.
+class ICoreWebView2ProcessFailedEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2ProcessFailedEventArgs* args) = 0;
+};
+
+class ICoreWebView2NewWindowRequestedEventArgs : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
+};
+
+// Implemented by the program.
+class ICoreWebView2NewWindowRequestedEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2NewWindowRequestedEventArgs* args) = 0;
+};
+
 class ICoreWebView2Environment : public IUnknown {
 public:
     virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
@@ -153,6 +220,18 @@ public:
     virtual HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_AreDefaultContextMenusEnabled(BOOL*) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL enabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_AreHostObjectsAllowed(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AreHostObjectsAllowed(BOOL) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsZoomControlEnabled(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsBuiltInErrorPageEnabled(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL) = 0;
+};
+
+class ICoreWebView2Settings2 : public ICoreWebView2Settings {
+public:
+    virtual HRESULT STDMETHODCALLTYPE get_UserAgent(LPWSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR agent) = 0;
 };
 
 class ICoreWebView2Profile : public IUnknown {
@@ -226,8 +305,8 @@ public:
     virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) = 0;
     virtual HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) = 0;
     virtual HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR) = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_NavigationStarting(IUnknown*,
-                                                             EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_NavigationStarting(
+        ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_ContentLoading(IUnknown*, EventRegistrationToken*) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken) = 0;
@@ -238,8 +317,8 @@ public:
     virtual HRESULT STDMETHODCALLTYPE add_NavigationCompleted(IUnknown*,
                                                               EventRegistrationToken*) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken) = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(IUnknown*,
-                                                                  EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(
+        ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(IUnknown*,
                                                                    EventRegistrationToken*) = 0;
@@ -250,7 +329,8 @@ public:
     virtual HRESULT STDMETHODCALLTYPE add_PermissionRequested(IUnknown*,
                                                               EventRegistrationToken*) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventRegistrationToken) = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(IUnknown*, EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(
+        ICoreWebView2ProcessFailedEventHandler* handler, EventRegistrationToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
         LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) = 0;
@@ -272,8 +352,8 @@ public:
     virtual HRESULT STDMETHODCALLTYPE GoForward() = 0;
     virtual HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(LPCWSTR, IUnknown**) = 0;
     virtual HRESULT STDMETHODCALLTYPE Stop() = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_NewWindowRequested(IUnknown*,
-                                                             EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_NewWindowRequested(
+        ICoreWebView2NewWindowRequestedEventHandler* handler, EventRegistrationToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(IUnknown*,
                                                                EventRegistrationToken*) = 0;
@@ -369,6 +449,42 @@ public:
     virtual HRESULT STDMETHODCALLTYPE get_StatusBarText(LPWSTR*) = 0;
     // ICoreWebView2_13
     virtual HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile** profile) = 0;
+};
+
+// ICoreWebView2_22 with the slots of ICoreWebView2_14 to ICoreWebView2_21 it derives through.
+class ICoreWebView2_22 : public ICoreWebView2_13 {
+public:
+    // ICoreWebView2_14
+    virtual HRESULT STDMETHODCALLTYPE
+    add_ServerCertificateErrorDetected(IUnknown*, EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+        remove_ServerCertificateErrorDetected(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ClearServerCertificateErrorActions(IUnknown*) = 0;
+    // ICoreWebView2_15
+    virtual HRESULT STDMETHODCALLTYPE add_FaviconChanged(IUnknown*, EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_FaviconChanged(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_FaviconUri(LPWSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetFavicon(int, IUnknown*) = 0;
+    // ICoreWebView2_16
+    virtual HRESULT STDMETHODCALLTYPE Print(IUnknown*, IUnknown*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ShowPrintUI(int) = 0;
+    virtual HRESULT STDMETHODCALLTYPE PrintToPdfStream(IUnknown*, IUnknown*) = 0;
+    // ICoreWebView2_17
+    virtual HRESULT STDMETHODCALLTYPE PostSharedBufferToScript(IUnknown*, int, LPCWSTR) = 0;
+    // ICoreWebView2_18
+    virtual HRESULT STDMETHODCALLTYPE add_LaunchingExternalUriScheme(IUnknown*,
+                                                                     EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_LaunchingExternalUriScheme(EventRegistrationToken) = 0;
+    // ICoreWebView2_19
+    virtual HRESULT STDMETHODCALLTYPE get_MemoryUsageTargetLevel(int*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_MemoryUsageTargetLevel(int) = 0;
+    // ICoreWebView2_20
+    virtual HRESULT STDMETHODCALLTYPE get_FrameId(UINT32*) = 0;
+    // ICoreWebView2_21
+    virtual HRESULT STDMETHODCALLTYPE ExecuteScriptWithResult(LPCWSTR, IUnknown*) = 0;
+    // ICoreWebView2_22
+    virtual HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, int context, int source_kinds) = 0;
 };
 
 // The runtime library's own entry, which the published loader calls: (check for a running

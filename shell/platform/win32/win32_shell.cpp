@@ -146,6 +146,10 @@ void Win32Shell::run_on_ui_thread(runtime::Task task) {
         task();
         return;
     }
+    post_to_ui_thread(std::move(task));
+}
+
+void Win32Shell::post_to_ui_thread(runtime::Task task) {
     auto queued = std::make_unique<runtime::Task>(std::move(task));
     if (PostMessageW(task_window_.get(), task_message_, 0,
                      reinterpret_cast<LPARAM>(queued.get())) != FALSE) {

@@ -44,6 +44,9 @@ public:
     std::shared_ptr<runtime::WindowHandle> find_window(std::string_view label) override;
     void run_on_ui_thread(runtime::Task task) override;
     void spawn(runtime::Task task) override;
+    // Runs the task from the UI thread's loop later, even when called on that thread: for work
+    // that must not run inside the callback that asks for it.
+    void post_to_ui_thread(runtime::Task task);
     Status open_with_default_handler(std::string address) override;
     [[noreturn]] void exit_process(int status) override;
 

@@ -100,6 +100,7 @@ Status Win32Window::build(HICON icon) {
         // Systems without the attribute keep their light frame; nothing else depends on it.
         DwmSetWindowAttribute(hwnd, immersive_dark_mode_attribute, &dark, sizeof(dark));
     }
+    composite();
     if (icon != nullptr) {
         SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
         SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
@@ -253,7 +254,41 @@ void Win32Window::attach(std::unique_ptr<EmbeddedView> view) {
         RECT client{};
         GetClientRect(window_.get(), &client);
         view_->fit(client);
+        view_->set_visible(seen());
+        // Only the window the user is working in hands its keys on; another would be activated.
+        if (GetActiveWindow() == window_.get()) {
+            view_->focus();
+        }
     }
+}
+
+void Win32Window::composite() {
+    if (!settings_.transparent || !window_) {
+        return;
+    }
+    // The frame, extended over the whole client area, is composited with what lies behind: every
+    // pixel the page leaves clear shows the desktop, not a fill.
+    const MARGINS whole{-1, -1, -1, -1};
+    DwmExtendFrameIntoClientArea(window_.get(), &whole);
+}
+
+bool Win32Window::seen() const {
+    return window_ && IsWindowVisible(window_.get()) != FALSE && IsIconic(window_.get()) == FALSE;
+}
+
+// A window without a caption, maximised, would otherwise cover its whole monitor, the taskbar
+// included; it gets the work area, as a captioned one does.
+void Win32Window::maximised_bounds(MINMAXINFO& info) const {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!window_ || GetMonitorInfoW(MonitorFromWindow(window_.get(), MONITOR_DEFAULTTONEAREST),
+                                    &monitor) == FALSE) {
+        return;
+    }
+    const RECT& work = monitor.rcWork;
+    // Relative to the monitor, as the system reads it.
+    info.ptMaxPosition = {work.left - monitor.rcMonitor.left, work.top - monitor.rcMonitor.top};
+    info.ptMaxSize = {work.right - work.left, work.bottom - work.top};
 }
 
 std::optional<window::HitResult> Win32Window::on_mouse_text(std::string_view text) {
@@ -289,20 +324,16 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_NCCALCSIZE:
             if (!settings_.decorations) {
-                // No frame: the client area is the whole window, except that a maximised window
-                // reaches past the display by its frame, which would hide the page's edges.
-                if (wparam == TRUE && IsZoomed(hwnd) != FALSE) {
-                    const unsigned own = dpi();
-                    const int frame = GetSystemMetricsForDpi(SM_CXFRAME, own) +
-                                      GetSystemMetricsForDpi(SM_CXPADDEDBORDER, own);
-                    auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam);
-                    InflateRect(&params->rgrc[0], -frame, -frame);
-                }
+                // No frame: the client area is the whole window, maximised too, since then the
+                // window is placed on the work area exactly (WM_GETMINMAXINFO).
                 return 0;
             }
             break;
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+            if (!settings_.decorations) {
+                maximised_bounds(*info);
+            }
             const unsigned own = dpi();
             if (const auto min = settings_.min_size.effective()) {
                 const SIZE outer = outer_size(settings_, physical(*min, own), own);
@@ -323,11 +354,46 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         }
         case WM_SIZE:
             if (view_) {
-                RECT client{};
-                GetClientRect(hwnd, &client);
-                view_->fit(client);
+                if (wparam == SIZE_MINIMIZED) {
+                    view_->set_visible(false);
+                } else {
+                    RECT client{};
+                    GetClientRect(hwnd, &client);
+                    view_->fit(client);
+                    view_->set_visible(seen());
+                }
             }
             break;
+        case WM_SHOWWINDOW:
+            if (view_) {
+                // Sent before the change: the new state is the message's, not the window's yet.
+                view_->set_visible(wparam != FALSE && IsIconic(hwnd) == FALSE);
+            }
+            break;
+        case WM_MOVE:
+        case WM_MOVING:
+            if (view_) {
+                view_->moved();
+            }
+            break;
+        case WM_SETFOCUS:
+            if (view_) {
+                view_->focus();
+            }
+            return 0;
+        case WM_ACTIVATE:
+            // Keys typed after Alt+Tab reach the page without a click first.
+            if (view_ && LOWORD(wparam) != WA_INACTIVE && IsIconic(hwnd) == FALSE) {
+                view_->focus();
+                return 0;
+            }
+            break;
+        case WM_DWMCOMPOSITIONCHANGED:
+            // An extension of the frame ends when composition is turned off and on again.
+            composite();
+            break;
+        case WM_ERASEBKGND:
+            return 1;  // nothing is painted under the page
         case WM_DESTROY: {
             const auto keep = shared_from_this();
             view_.reset();
@@ -350,7 +416,8 @@ Status Win32Window::register_class() {
     type.lpfnWndProc = &Win32Window::procedure;
     type.hInstance = GetModuleHandleW(nullptr);
     type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    type.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    // No brush: the window shows what lies behind it until its page draws.
+    type.hbrBackground = nullptr;
     type.lpszClassName = class_name;
     if (RegisterClassExW(&type) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         return Failure{"the window class cannot be registered"};

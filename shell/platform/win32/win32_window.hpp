@@ -26,6 +26,12 @@ public:
     virtual ~EmbeddedView() = default;
 
     virtual void fit(const RECT& client) = 0;
+    // Keyboard input goes to the page.
+    virtual void focus() = 0;
+    // The window moved on the screen: whatever the page places by screen position follows.
+    virtual void moved() = 0;
+    // A minimised or hidden window's page stops drawing.
+    virtual void set_visible(bool visible) = 0;
     virtual Outcome<std::string> address() = 0;
     virtual Status evaluate(const std::string& script) = 0;
 };
@@ -59,6 +65,7 @@ public:
     // found, or nothing when the rule does not apply to the window now.
     std::optional<window::HitResult> on_mouse_text(std::string_view text);
 
+    // Puts the view in the window (nothing: takes the old one out).
     void attach(std::unique_ptr<EmbeddedView> view);
     [[nodiscard]] HWND hwnd() const { return window_.get(); }
 
@@ -71,6 +78,9 @@ private:
     void centre();
     [[nodiscard]] unsigned dpi() const;
     [[nodiscard]] Status gone() const;
+    [[nodiscard]] bool seen() const;
+    void composite();
+    void maximised_bounds(MINMAXINFO& info) const;
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 

@@ -1,0 +1,206 @@
+#include "control_channel.hpp"
+
+#include <windows.h>
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "call_log.hpp"
+#include "dispatcher.hpp"
+#include "references.hpp"
+#include "web_view.hpp"
+
+namespace qorvi::standin {
+namespace {
+
+std::wstring control_path() {
+    std::array<wchar_t, MAX_PATH * 2> path{};
+    const DWORD length =
+        GetEnvironmentVariableW(L"QORVI_STANDIN_CONTROL", path.data(), path.size());
+    return length > 0 && length < path.size() ? std::wstring(path.data()) : std::wstring();
+}
+
+// Takes the file if it is there: its text, and the file gone.
+std::optional<std::string> take(const std::wstring& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    std::string text;
+    std::array<char, 4096> chunk{};
+    DWORD got = 0;
+    while (ReadFile(file, chunk.data(), chunk.size(), &got, nullptr) != FALSE && got > 0) {
+        text.append(chunk.data(), got);
+    }
+    CloseHandle(file);
+    return text;
+}
+
+constexpr const wchar_t* other_class = L"QorviStandInOther";
+// The test's other top-level window, while it is open; used on the UI thread only.
+HWND& other_window() {
+    static HWND window = nullptr;
+    return window;
+}
+
+HWND open_other() {
+    static const bool registered = [] {
+        WNDCLASSW type{};
+        type.lpfnWndProc = DefWindowProcW;
+        type.hInstance = module_instance();
+        type.lpszClassName = other_class;
+        type.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+        return RegisterClassW(&type) != 0;
+    }();
+    if (!registered || other_window() != nullptr) {
+        return other_window();
+    }
+    other_window() =
+        CreateWindowExW(0, other_class, L"stand-in other window", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                        20, 20, 300, 200, nullptr, nullptr, module_instance(), nullptr);
+    return other_window();
+}
+
+nlohmann::json rect_json(const RECT& rect) {
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+// What the window looks like from inside: its class's background, its styles, its state, what it
+// answers WM_GETMINMAXINFO with, and its monitor's full and work areas.
+nlohmann::json inspect(HWND window) {
+    RECT frame{};
+    RECT client{};
+    GetWindowRect(window, &frame);
+    GetClientRect(window, &client);
+    MINMAXINFO limits{};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    return {{"background_brush", GetClassLongPtrW(window, GCLP_HBRBACKGROUND)},
+            {"style", GetWindowLongPtrW(window, GWL_STYLE)},
+            {"ex_style", GetWindowLongPtrW(window, GWL_EXSTYLE)},
+            {"visible", IsWindowVisible(window) != FALSE},
+            {"maximized", IsZoomed(window) != FALSE},
+            {"minimized", IsIconic(window) != FALSE},
+            {"frame", rect_json(frame)},
+            {"client", rect_json(client)},
+            {"dpi", GetDpiForWindow(window)},
+            {"max_position", {limits.ptMaxPosition.x, limits.ptMaxPosition.y}},
+            {"max_size", {limits.ptMaxSize.x, limits.ptMaxSize.y}},
+            {"min_track_size", {limits.ptMinTrackSize.x, limits.ptMinTrackSize.y}},
+            {"monitor", rect_json(monitor.rcMonitor)},
+            {"work_area", rect_json(monitor.rcWork)}};
+}
+
+nlohmann::json run(const nlohmann::json& command) {
+    if (!command.is_object()) {
+        return {{"error", "a command is a JSON object"}};
+    }
+    const std::string what = command.value("do", "");
+    if (what == "mark") {
+        return nlohmann::json::object();
+    }
+    if (what == "report") {
+        return {{"held", held_objects()}, {"live", live_objects()}};
+    }
+    if (what == "open_other") {
+        return {{"opened", open_other() != nullptr}};
+    }
+    if (what == "close_other") {
+        if (other_window() != nullptr) {
+            DestroyWindow(std::exchange(other_window(), nullptr));
+        }
+        return nlohmann::json::object();
+    }
+    WebView* view = WebView::current();
+    if (view == nullptr) {
+        return {{"error", "no open web view"}};
+    }
+    if (what == "request") {
+        return view->fire_request(wide(command.at("uri").get<std::string>()),
+                                  command.value("kind", 1));
+    }
+    if (what == "message") {
+        const std::wstring source = wide(command.at("source").get<std::string>());
+        if (command.contains("text")) {
+            const std::string text = command.at("text").get<std::string>();
+            return view->fire_message(source, wide(nlohmann::json(text).dump()), wide(text));
+        }
+        return view->fire_message(source, wide(command.at("json").get<std::string>()),
+                                  std::nullopt);
+    }
+    if (what == "navigate") {
+        return view->fire_navigation(wide(command.at("uri").get<std::string>()),
+                                     command.value("user", false), command.value("frame", false));
+    }
+    if (what == "process_failed") {
+        return view->fire_process_failed(command.value("kind", 0));
+    }
+    if (what == "new_window") {
+        return view->fire_new_window(wide(command.at("uri").get<std::string>()));
+    }
+    if (what == "close_parent") {
+        return {{"posted", PostMessageW(view->parent(), WM_CLOSE, 0, 0) != FALSE}};
+    }
+    if (what == "inspect_parent") {
+        return inspect(view->parent());
+    }
+    if (what == "show_parent") {
+        ShowWindow(view->parent(), SW_SHOW);
+        return {{"visible", IsWindowVisible(view->parent()) != FALSE}};
+    }
+    if (what == "send_parent") {
+        RECT rect{};
+        LPARAM lparam = command.value("lparam", 0);
+        if (command.contains("rect")) {
+            const auto& r = command.at("rect");
+            rect = {r.at(0).get<LONG>(), r.at(1).get<LONG>(), r.at(2).get<LONG>(),
+                    r.at(3).get<LONG>()};
+            lparam = reinterpret_cast<LPARAM>(&rect);
+        }
+        const LRESULT answer = SendMessageW(view->parent(), command.at("message").get<UINT>(),
+                                            command.value("wparam", WPARAM{0}), lparam);
+        return {{"answer", static_cast<long long>(answer)}};
+    }
+    return {{"error", "unknown command"}};
+}
+
+}  // namespace
+
+void poll_commands() {
+    static const std::wstring path = control_path();
+    if (path.empty()) {
+        return;
+    }
+    const auto text = take(path);
+    if (!text) {
+        return;
+    }
+    std::istringstream lines(*text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) {
+            continue;
+        }
+        nlohmann::json command;
+        nlohmann::json result;
+        try {
+            command = nlohmann::json::parse(line);
+            result = run(command);
+        } catch (const nlohmann::json::exception& error) {
+            result = {{"error", error.what()}};
+        }
+        const bool object = command.is_object();
+        CallLog::instance().event(
+            "done", {{"id", object ? command.value("id", nlohmann::json()) : nlohmann::json()},
+                     {"do", object ? command.value("do", "") : ""},
+                     {"result", result}});
+    }
+}
+
+}  // namespace qorvi::standin

@@ -1,0 +1,31 @@
+#pragma once
+
+namespace qorvi::standin {
+
+// The test's side channel into the stand-in. QORVI_STANDIN_CONTROL names a file; the test writes
+// it whole (and renames it into place) with one JSON command a line, the stand-in takes it on
+// the UI thread, deletes it and carries the commands out in order, logging each outcome as a
+// "done" line with the command's "id":
+//   {"do":"request","uri":U,"kind":1|2|4}      a request of a document / shared / service worker;
+//                                               the program's answer is in the line, its body in
+//                                               a file beside the log
+//   {"do":"message","source":S,"text":T}        a web message with a text; "json":J instead of
+//                                               "text" sends a value that is no string
+//   {"do":"navigate","uri":U,"user":B,"frame":B} NavigationStarting or FrameNavigationStarting,
+//                                               with the Cancel the program set
+//   {"do":"process_failed","kind":K}            ProcessFailed of that kind
+//   {"do":"new_window","uri":U}                 NewWindowRequested, with Handled and NewWindow
+//   {"do":"close_parent"}                       WM_CLOSE to the web view's window
+//   {"do":"send_parent","message":M,"wparam":W,"rect":[l,t,r,b]}
+//                                               a message sent to that window, its lparam the
+//                                               rectangle when given (as WM_DPICHANGED has it)
+//   {"do":"inspect_parent"}                     the window's class brush, styles, state, its
+//                                               WM_GETMINMAXINFO answer, its monitor's areas
+//   {"do":"show_parent"}                        ShowWindow(SW_SHOW), as the tray's "show" does
+//   {"do":"open_other"} / {"do":"close_other"}  a top-level window of the stand-in's own, for the
+//                                               test to move activation to and back
+//   {"do":"report"}                             the program's objects held, the stand-in's alive
+//   {"do":"mark"}                               nothing: a point the test waits for
+void poll_commands();
+
+}  // namespace qorvi::standin

@@ -1,0 +1,60 @@
+#include "environment.hpp"
+
+#include "controller.hpp"
+
+namespace qorvi::standin {
+namespace {
+
+// QORVI_STANDIN_ON_CONTROLLER=close-parent: the program's window is told to close while its web
+// view is being made, before the controller's completion arrives.
+bool close_parent_during_creation() {
+    return environment_text(L"QORVI_STANDIN_ON_CONTROLLER") == "close-parent";
+}
+
+// HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE), what the runtime answers for a parent gone.
+constexpr auto parent_gone = static_cast<HRESULT>(0x80070578U);
+
+}  // namespace
+
+Environment::Environment() : Object("Environment"), dispatcher_(std::make_unique<Dispatcher>()) {}
+
+HRESULT Environment::CreateCoreWebView2Controller(
+    HWND parent, wv2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+    log("CreateCoreWebView2Controller",
+        {reinterpret_cast<std::uintptr_t>(parent), IsWindow(parent) != FALSE, handler != nullptr});
+    if (handler == nullptr) {
+        return E_POINTER;
+    }
+    if (close_parent_during_creation()) {
+        PostMessageW(parent, WM_CLOSE, 0, 0);
+    }
+    auto held =
+        std::make_shared<Held<wv2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>>(
+            handler, "ControllerCompletedHandler");
+    const Ref<Environment> self = Ref<Environment>::share(this);
+    Dispatcher::post([held, self, parent] {
+        if (IsWindow(parent) == FALSE) {
+            CallLog::instance().event("controller_failed", {{"reason", "parent window is gone"}});
+            (*held)->Invoke(parent_gone, nullptr);
+            return;
+        }
+        const Ref<Controller> controller(make<Controller>(self.get(), parent));
+        CallLog::instance().event("controller_created", {{"object", controller->name()}});
+        (*held)->Invoke(S_OK, controller.get());
+    });
+    return S_OK;
+}
+
+HRESULT Environment::CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason,
+                                               LPCWSTR headers,
+                                               wv2::ICoreWebView2WebResourceResponse** response) {
+    log("CreateWebResourceResponse", {content != nullptr, status, utf8(reason), utf8(headers)});
+    if (response == nullptr) {
+        return E_POINTER;
+    }
+    *response = make<Response>(content, status, reason != nullptr ? reason : L"",
+                               headers != nullptr ? headers : L"");
+    return S_OK;
+}
+
+}  // namespace qorvi::standin

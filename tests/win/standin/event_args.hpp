@@ -1,0 +1,114 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/win32/webview2.hpp"
+#include "references.hpp"
+
+namespace qorvi::standin {
+
+namespace wv2 = qorvi::win32::wv2;
+
+// Texts handed to the program are the program's to free, with CoTaskMemFree.
+HRESULT give_text(const std::wstring& text, LPWSTR* out);
+
+class Response final : public Object<wv2::ICoreWebView2WebResourceResponse> {
+public:
+    Response(IStream* content, int status, std::wstring reason, std::wstring headers);
+    // What the program answered, for the test: status, reason, headers and the body's bytes.
+    [[nodiscard]] nlohmann::json report(const std::string& body_file) const;
+    [[nodiscard]] std::string body() const;
+
+private:
+    std::unique_ptr<Held<IStream>> content_;
+    int status_;
+    std::wstring reason_;
+    std::wstring headers_;
+};
+
+class Request final : public Object<wv2::ICoreWebView2WebResourceRequest> {
+public:
+    explicit Request(std::wstring uri) : Object("WebResourceRequest"), uri_(std::move(uri)) {}
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
+
+private:
+    std::wstring uri_;
+};
+
+class ResourceRequestedArgs final : public Object<wv2::ICoreWebView2WebResourceRequestedEventArgs> {
+public:
+    explicit ResourceRequestedArgs(const std::wstring& uri);
+    HRESULT STDMETHODCALLTYPE get_Request(wv2::ICoreWebView2WebResourceRequest** request) override;
+    HRESULT STDMETHODCALLTYPE
+    get_Response(wv2::ICoreWebView2WebResourceResponse** response) override;
+    HRESULT STDMETHODCALLTYPE
+    put_Response(wv2::ICoreWebView2WebResourceResponse* response) override;
+    [[nodiscard]] Response* answer() const { return answer_.get(); }
+
+private:
+    Ref<Request> request_;
+    Ref<Response> answer_;
+};
+
+class MessageArgs final : public Object<wv2::ICoreWebView2WebMessageReceivedEventArgs> {
+public:
+    // A text message when `text` is set, else a JSON value that is no string.
+    MessageArgs(std::wstring source, std::wstring json, std::optional<std::wstring> text);
+    HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override;
+    HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) override;
+    HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override;
+
+private:
+    std::wstring source_;
+    std::wstring json_;
+    std::optional<std::wstring> text_;
+};
+
+class NavigationArgs final : public Object<wv2::ICoreWebView2NavigationStartingEventArgs> {
+public:
+    NavigationArgs(std::wstring uri, bool user_initiated, UINT64 id);
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
+    HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) override;
+    HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* redirected) override;
+    HRESULT STDMETHODCALLTYPE get_RequestHeaders(IUnknown** headers) override;
+    HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override;
+    HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override;
+    HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override;
+    [[nodiscard]] bool cancelled() const { return cancel_; }
+
+private:
+    std::wstring uri_;
+    bool user_;
+    bool cancel_ = false;
+    UINT64 id_;
+};
+
+class ProcessFailedArgs final : public Object<wv2::ICoreWebView2ProcessFailedEventArgs> {
+public:
+    explicit ProcessFailedArgs(int kind) : Object("ProcessFailedEventArgs"), kind_(kind) {}
+    HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(int* kind) override;
+
+private:
+    int kind_;
+};
+
+class NewWindowArgs final : public Object<wv2::ICoreWebView2NewWindowRequestedEventArgs> {
+public:
+    explicit NewWindowArgs(std::wstring uri)
+        : Object("NewWindowRequestedEventArgs"), uri_(std::move(uri)) {}
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
+    HRESULT STDMETHODCALLTYPE put_NewWindow(wv2::ICoreWebView2* view) override;
+    HRESULT STDMETHODCALLTYPE get_NewWindow(wv2::ICoreWebView2** view) override;
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override;
+    [[nodiscard]] bool handled() const { return handled_; }
+    [[nodiscard]] bool new_window_set() const { return new_window_ != nullptr; }
+
+private:
+    std::wstring uri_;
+    bool handled_ = false;
+    std::unique_ptr<Held<wv2::ICoreWebView2>> new_window_;
+};
+
+}  // namespace qorvi::standin

@@ -1,0 +1,101 @@
+#include "import_hooks.hpp"
+
+#include <dwmapi.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "call_log.hpp"
+
+namespace qorvi::standin {
+namespace {
+
+using ExtendFrame = HRESULT(WINAPI*)(HWND, const MARGINS*);
+using SetAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+
+// The program's own targets of the redirected imports, set once at load.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+ExtendFrame real_extend_frame = nullptr;
+SetAttribute real_set_attribute = nullptr;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+HRESULT WINAPI extend_frame(HWND window, const MARGINS* margins) {
+    nlohmann::json given = nullptr;
+    if (margins != nullptr) {
+        given = {margins->cxLeftWidth, margins->cxRightWidth, margins->cyTopHeight,
+                 margins->cyBottomHeight};
+    }
+    CallLog::instance().call("Program", "DwmExtendFrameIntoClientArea",
+                             {reinterpret_cast<std::uintptr_t>(window), given});
+    return real_extend_frame != nullptr ? real_extend_frame(window, margins) : S_OK;
+}
+
+HRESULT WINAPI set_attribute(HWND window, DWORD attribute, LPCVOID value, DWORD size) {
+    nlohmann::json given = nullptr;
+    if (value != nullptr && size == sizeof(DWORD)) {
+        DWORD number = 0;
+        std::memcpy(&number, value, sizeof(number));
+        given = number;
+    }
+    CallLog::instance().call("Program", "DwmSetWindowAttribute",
+                             {reinterpret_cast<std::uintptr_t>(window), attribute, given});
+    return real_set_attribute != nullptr ? real_set_attribute(window, attribute, value, size)
+                                         : S_OK;
+}
+
+// The import table's thunks are unions by the PE format's definition.
+// NOLINTBEGIN(cppcoreguidelines-pro-type-union-access,performance-no-int-to-ptr)
+// Points one import of the program at `replacement`; the import's old target, or null when the
+// program does not import it.
+void* redirect(const char* library, const char* function, void* replacement) {
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const auto& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (directory.VirtualAddress == 0) {
+        return nullptr;
+    }
+    for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+         entry->Name != 0; ++entry) {
+        if (_stricmp(reinterpret_cast<const char*>(base + entry->Name), library) != 0) {
+            continue;
+        }
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + (entry->OriginalFirstThunk != 0
+                                                                      ? entry->OriginalFirstThunk
+                                                                      : entry->FirstThunk));
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) {
+                continue;
+            }
+            const auto* named =
+                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(named->Name), function) != 0) {
+                continue;
+            }
+            DWORD old = 0;
+            VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &old);
+            void* previous = reinterpret_cast<void*>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+            VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), old, &old);
+            return previous;
+        }
+    }
+    return nullptr;
+}
+// NOLINTEND(cppcoreguidelines-pro-type-union-access,performance-no-int-to-ptr)
+
+}  // namespace
+
+void record_program_imports() {
+    real_extend_frame = reinterpret_cast<ExtendFrame>(redirect(
+        "dwmapi.dll", "DwmExtendFrameIntoClientArea", reinterpret_cast<void*>(extend_frame)));
+    real_set_attribute = reinterpret_cast<SetAttribute>(
+        redirect("dwmapi.dll", "DwmSetWindowAttribute", reinterpret_cast<void*>(set_attribute)));
+    CallLog::instance().event("recording_imports",
+                              {{"DwmExtendFrameIntoClientArea", real_extend_frame != nullptr},
+                               {"DwmSetWindowAttribute", real_set_attribute != nullptr}});
+}
+
+}  // namespace qorvi::standin

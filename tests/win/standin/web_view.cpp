@@ -1,0 +1,635 @@
+#include "web_view.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "controller.hpp"
+#include "dispatcher.hpp"
+#include "environment.hpp"
+#include "offered.hpp"
+
+namespace qorvi::standin {
+namespace {
+
+std::vector<WebView*>& open_views() {
+    static std::vector<WebView*> views;
+    return views;
+}
+
+// The runtime's filter patterns: '*' stands for any run of characters, the rest for itself.
+bool matches(const wchar_t* pattern, const wchar_t* text) {
+    if (*pattern == L'\0') {
+        return *text == L'\0';
+    }
+    if (*pattern == L'*') {
+        for (const wchar_t* rest = text;; ++rest) {
+            if (matches(pattern + 1, rest)) {
+                return true;
+            }
+            if (*rest == L'\0') {
+                return false;
+            }
+        }
+    }
+    return *pattern == *text && matches(pattern + 1, text + 1);
+}
+
+// The filter without source kinds is the old one, which sees only documents.
+constexpr unsigned document_source = 1;
+
+}  // namespace
+
+WebView::WebView(Environment* environment, HWND parent)
+    : Object("CoreWebView2"),
+      environment_(Ref<Environment>::share(environment)),
+      parent_(parent),
+      settings_(make<Settings>()),
+      profile_(make<Profile>()) {
+    open_views().push_back(this);
+}
+
+WebView::~WebView() {
+    std::erase(open_views(), this);
+}
+
+WebView* WebView::current() {
+    const auto& views = open_views();
+    const auto found = std::find_if(views.rbegin(), views.rend(),
+                                    [](const WebView* view) { return !view->closed_; });
+    return found == views.rend() ? nullptr : *found;
+}
+
+void WebView::close() {
+    closed_ = true;
+    navigation_starting_.clear();
+    frame_navigation_starting_.clear();
+    process_failed_.clear();
+    new_window_.clear();
+    resource_requested_.clear();
+    message_received_.clear();
+    unfired_.clear();
+}
+
+bool WebView::provides(REFIID iid) const {
+    return IsEqualIID(iid, iid::webview) ||
+           (IsEqualIID(iid, wv2::iid_webview13) && offered("ICoreWebView2_13")) ||
+           (IsEqualIID(iid, wv2::iid_webview22) && offered("ICoreWebView2_22"));
+}
+
+bool WebView::filtered(const std::wstring& uri, unsigned source_kind) const {
+    return std::any_of(filters_.begin(), filters_.end(), [&](const Filter& filter) {
+        return (filter.source_kinds & source_kind) != 0 &&
+               matches(filter.pattern.c_str(), uri.c_str());
+    });
+}
+
+nlohmann::json WebView::fire_request(const std::wstring& uri, int source_kind) {
+    nlohmann::json out{{"uri", utf8(uri.c_str())}, {"source_kind", source_kind}};
+    const bool intercepted = !closed_ && filtered(uri, static_cast<unsigned>(source_kind)) &&
+                             resource_requested_.size() > 0;
+    out["intercepted"] = intercepted;
+    if (!intercepted) {
+        return out;
+    }
+    const Ref<ResourceRequestedArgs> args(make<ResourceRequestedArgs>(uri));
+    resource_requested_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
+    const Response* answer = args->answer();
+    out["answered"] = answer != nullptr;
+    if (answer != nullptr) {
+        static int bodies = 0;
+        const std::string name = "body-" + std::to_string(++bodies) + ".bin";
+        out["response"] = answer->report(CallLog::instance().write_beside(name, answer->body()));
+    }
+    return out;
+}
+
+nlohmann::json WebView::fire_message(const std::wstring& source, const std::wstring& json,
+                                     const std::optional<std::wstring>& text) {
+    const Ref<MessageArgs> args(make<MessageArgs>(source, json, text));
+    message_received_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
+    return {{"handlers", message_received_.size()}};
+}
+
+nlohmann::json WebView::fire_navigation(const std::wstring& uri, bool user_initiated, bool frame) {
+    const Ref<NavigationArgs> args(make<NavigationArgs>(uri, user_initiated, ++next_navigation_));
+    auto& handlers = frame ? frame_navigation_starting_ : navigation_starting_;
+    handlers.each([&](auto& handler) { handler.Invoke(this, args.get()); });
+    const bool cancelled = args->cancelled();
+    if (!frame && !cancelled && !closed_) {
+        source_ = uri;
+    }
+    return {{"uri", utf8(uri.c_str())},
+            {"frame", frame},
+            {"user_initiated", user_initiated},
+            {"handlers", handlers.size()},
+            {"cancelled", cancelled}};
+}
+
+nlohmann::json WebView::fire_process_failed(int kind) {
+    const Ref<ProcessFailedArgs> args(make<ProcessFailedArgs>(kind));
+    process_failed_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
+    return {{"kind", kind}, {"handlers", process_failed_.size()}};
+}
+
+nlohmann::json WebView::fire_new_window(const std::wstring& uri) {
+    const Ref<NewWindowArgs> args(make<NewWindowArgs>(uri));
+    new_window_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
+    return {{"uri", utf8(uri.c_str())},
+            {"handlers", new_window_.size()},
+            {"handled", args->handled()},
+            {"new_window_set", args->new_window_set()}};
+}
+
+HRESULT WebView::hold_unfired(const char* method, IUnknown* handler,
+                              wv2::EventRegistrationToken* token) {
+    log(method, {handler != nullptr});
+    return unfired_.add(handler, token, next_token_);
+}
+
+HRESULT WebView::drop_unfired(const char* method, wv2::EventRegistrationToken token) {
+    log(method, {token.value});
+    return unfired_.remove(token);
+}
+
+HRESULT WebView::get_Settings(wv2::ICoreWebView2Settings** settings) {
+    log("get_Settings");
+    if (settings == nullptr) {
+        return E_POINTER;
+    }
+    *settings = settings_.get();
+    settings_->AddRef();
+    return S_OK;
+}
+
+HRESULT WebView::get_Source(LPWSTR* uri) {
+    log("get_Source");
+    return give_text(source_, uri);
+}
+
+HRESULT WebView::Navigate(LPCWSTR uri) {
+    log("Navigate", {utf8(uri)});
+    if (uri == nullptr) {
+        return E_INVALIDARG;
+    }
+    // As the runtime does, later: the navigation starts, and unless cancelled the address changes.
+    const Ref<WebView> self = Ref<WebView>::share(this);
+    const std::wstring target = uri;
+    Dispatcher::post([self, target] {
+        CallLog::instance().event("navigation", self->fire_navigation(target, false, false));
+    });
+    return S_OK;
+}
+
+HRESULT WebView::NavigateToString(LPCWSTR /*html*/) {
+    return unused("NavigateToString");
+}
+
+HRESULT WebView::add_NavigationStarting(wv2::ICoreWebView2NavigationStartingEventHandler* handler,
+                                        wv2::EventRegistrationToken* token) {
+    log("add_NavigationStarting", {handler != nullptr});
+    return navigation_starting_.add(handler, token, next_token_);
+}
+HRESULT WebView::remove_NavigationStarting(wv2::EventRegistrationToken token) {
+    log("remove_NavigationStarting", {token.value});
+    return navigation_starting_.remove(token);
+}
+HRESULT WebView::add_ContentLoading(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_ContentLoading", handler, token);
+}
+HRESULT WebView::remove_ContentLoading(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_ContentLoading", token);
+}
+HRESULT WebView::add_SourceChanged(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_SourceChanged", handler, token);
+}
+HRESULT WebView::remove_SourceChanged(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_SourceChanged", token);
+}
+HRESULT WebView::add_HistoryChanged(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_HistoryChanged", handler, token);
+}
+HRESULT WebView::remove_HistoryChanged(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_HistoryChanged", token);
+}
+HRESULT WebView::add_NavigationCompleted(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_NavigationCompleted", handler, token);
+}
+HRESULT WebView::remove_NavigationCompleted(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_NavigationCompleted", token);
+}
+HRESULT WebView::add_FrameNavigationStarting(
+    wv2::ICoreWebView2NavigationStartingEventHandler* handler, wv2::EventRegistrationToken* token) {
+    log("add_FrameNavigationStarting", {handler != nullptr});
+    return frame_navigation_starting_.add(handler, token, next_token_);
+}
+HRESULT WebView::remove_FrameNavigationStarting(wv2::EventRegistrationToken token) {
+    log("remove_FrameNavigationStarting", {token.value});
+    return frame_navigation_starting_.remove(token);
+}
+HRESULT WebView::add_FrameNavigationCompleted(IUnknown* handler,
+                                              wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_FrameNavigationCompleted", handler, token);
+}
+HRESULT WebView::remove_FrameNavigationCompleted(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_FrameNavigationCompleted", token);
+}
+HRESULT WebView::add_ScriptDialogOpening(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_ScriptDialogOpening", handler, token);
+}
+HRESULT WebView::remove_ScriptDialogOpening(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_ScriptDialogOpening", token);
+}
+HRESULT WebView::add_PermissionRequested(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_PermissionRequested", handler, token);
+}
+HRESULT WebView::remove_PermissionRequested(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_PermissionRequested", token);
+}
+HRESULT WebView::add_ProcessFailed(wv2::ICoreWebView2ProcessFailedEventHandler* handler,
+                                   wv2::EventRegistrationToken* token) {
+    log("add_ProcessFailed", {handler != nullptr});
+    return process_failed_.add(handler, token, next_token_);
+}
+HRESULT WebView::remove_ProcessFailed(wv2::EventRegistrationToken token) {
+    log("remove_ProcessFailed", {token.value});
+    return process_failed_.remove(token);
+}
+
+HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
+    LPCWSTR script, wv2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) {
+    log("AddScriptToExecuteOnDocumentCreated", {utf8(script), done != nullptr});
+    if (script == nullptr) {
+        return E_INVALIDARG;
+    }
+    scripts_.emplace_back(script);
+    if (done != nullptr) {
+        auto held = std::make_shared<
+            Held<wv2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>>(
+            done, "ScriptAddedHandler");
+        const std::wstring id = std::to_wstring(scripts_.size());
+        Dispatcher::post([held, id] { (*held)->Invoke(S_OK, id.c_str()); });
+    }
+    return S_OK;
+}
+
+HRESULT WebView::RemoveScriptToExecuteOnDocumentCreated(LPCWSTR /*id*/) {
+    return unused("RemoveScriptToExecuteOnDocumentCreated");
+}
+
+HRESULT WebView::ExecuteScript(LPCWSTR script, IUnknown* handler) {
+    log("ExecuteScript", {utf8(script), handler != nullptr});
+    if (script == nullptr) {
+        return E_INVALIDARG;
+    }
+    if (handler != nullptr) {
+        // Its result type is not among the program's declarations; held and given back unused.
+        auto held = std::make_shared<Held<IUnknown>>(handler, "ExecuteScriptHandler");
+        Dispatcher::post([held] {});
+    }
+    return S_OK;
+}
+
+HRESULT WebView::CapturePreview(int /*format*/, IStream* /*image*/, IUnknown* /*done*/) {
+    return unused("CapturePreview");
+}
+
+HRESULT WebView::Reload() {
+    log("Reload");
+    const Ref<WebView> self = Ref<WebView>::share(this);
+    Dispatcher::post([self] {
+        CallLog::instance().event("navigation", self->fire_navigation(self->source_, false, false));
+    });
+    return S_OK;
+}
+
+HRESULT WebView::PostWebMessageAsJson(LPCWSTR /*json*/) {
+    return unused("PostWebMessageAsJson");
+}
+HRESULT WebView::PostWebMessageAsString(LPCWSTR /*text*/) {
+    return unused("PostWebMessageAsString");
+}
+HRESULT WebView::add_WebMessageReceived(wv2::ICoreWebView2WebMessageReceivedEventHandler* handler,
+                                        wv2::EventRegistrationToken* token) {
+    log("add_WebMessageReceived", {handler != nullptr});
+    return message_received_.add(handler, token, next_token_);
+}
+HRESULT WebView::remove_WebMessageReceived(wv2::EventRegistrationToken token) {
+    log("remove_WebMessageReceived", {token.value});
+    return message_received_.remove(token);
+}
+HRESULT WebView::CallDevToolsProtocolMethod(LPCWSTR /*method*/, LPCWSTR /*parameters*/,
+                                            IUnknown* /*done*/) {
+    return unused("CallDevToolsProtocolMethod");
+}
+HRESULT WebView::get_BrowserProcessId(UINT32* id) {
+    log("get_BrowserProcessId");
+    if (id == nullptr) {
+        return E_POINTER;
+    }
+    *id = GetCurrentProcessId();
+    return S_OK;
+}
+HRESULT WebView::get_CanGoBack(BOOL* /*can*/) {
+    return unused("get_CanGoBack");
+}
+HRESULT WebView::get_CanGoForward(BOOL* /*can*/) {
+    return unused("get_CanGoForward");
+}
+HRESULT WebView::GoBack() {
+    return unused("GoBack");
+}
+HRESULT WebView::GoForward() {
+    return unused("GoForward");
+}
+HRESULT WebView::GetDevToolsProtocolEventReceiver(LPCWSTR /*event*/, IUnknown** /*receiver*/) {
+    return unused("GetDevToolsProtocolEventReceiver");
+}
+HRESULT WebView::Stop() {
+    return unused("Stop");
+}
+HRESULT WebView::add_NewWindowRequested(wv2::ICoreWebView2NewWindowRequestedEventHandler* handler,
+                                        wv2::EventRegistrationToken* token) {
+    log("add_NewWindowRequested", {handler != nullptr});
+    return new_window_.add(handler, token, next_token_);
+}
+HRESULT WebView::remove_NewWindowRequested(wv2::EventRegistrationToken token) {
+    log("remove_NewWindowRequested", {token.value});
+    return new_window_.remove(token);
+}
+HRESULT WebView::add_DocumentTitleChanged(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_DocumentTitleChanged", handler, token);
+}
+HRESULT WebView::remove_DocumentTitleChanged(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_DocumentTitleChanged", token);
+}
+HRESULT WebView::get_DocumentTitle(LPWSTR* title) {
+    log("get_DocumentTitle");
+    return give_text(L"", title);
+}
+HRESULT WebView::AddHostObjectToScript(LPCWSTR /*name*/, VARIANT* /*object*/) {
+    return unused("AddHostObjectToScript");
+}
+HRESULT WebView::RemoveHostObjectFromScript(LPCWSTR /*name*/) {
+    return unused("RemoveHostObjectFromScript");
+}
+HRESULT WebView::OpenDevToolsWindow() {
+    return unused("OpenDevToolsWindow");
+}
+HRESULT WebView::add_ContainsFullScreenElementChanged(IUnknown* handler,
+                                                      wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_ContainsFullScreenElementChanged", handler, token);
+}
+HRESULT WebView::remove_ContainsFullScreenElementChanged(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_ContainsFullScreenElementChanged", token);
+}
+HRESULT WebView::get_ContainsFullScreenElement(BOOL* /*contains*/) {
+    return unused("get_ContainsFullScreenElement");
+}
+HRESULT WebView::add_WebResourceRequested(
+    wv2::ICoreWebView2WebResourceRequestedEventHandler* handler,
+    wv2::EventRegistrationToken* token) {
+    log("add_WebResourceRequested", {handler != nullptr});
+    return resource_requested_.add(handler, token, next_token_);
+}
+HRESULT WebView::remove_WebResourceRequested(wv2::EventRegistrationToken token) {
+    log("remove_WebResourceRequested", {token.value});
+    return resource_requested_.remove(token);
+}
+HRESULT WebView::AddWebResourceRequestedFilter(LPCWSTR uri, int context) {
+    log("AddWebResourceRequestedFilter", {utf8(uri), context});
+    if (uri == nullptr) {
+        return E_INVALIDARG;
+    }
+    filters_.push_back({uri, context, document_source});
+    return S_OK;
+}
+HRESULT WebView::RemoveWebResourceRequestedFilter(LPCWSTR /*uri*/, int /*context*/) {
+    return unused("RemoveWebResourceRequestedFilter");
+}
+HRESULT WebView::add_WindowCloseRequested(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_WindowCloseRequested", handler, token);
+}
+HRESULT WebView::remove_WindowCloseRequested(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_WindowCloseRequested", token);
+}
+
+HRESULT WebView::add_WebResourceResponseReceived(IUnknown* handler,
+                                                 wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_WebResourceResponseReceived", handler, token);
+}
+HRESULT WebView::remove_WebResourceResponseReceived(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_WebResourceResponseReceived", token);
+}
+HRESULT WebView::NavigateWithWebResourceRequest(IUnknown* /*request*/) {
+    return unused("NavigateWithWebResourceRequest");
+}
+HRESULT WebView::add_DOMContentLoaded(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_DOMContentLoaded", handler, token);
+}
+HRESULT WebView::remove_DOMContentLoaded(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_DOMContentLoaded", token);
+}
+HRESULT WebView::get_CookieManager(IUnknown** /*manager*/) {
+    return unused("get_CookieManager");
+}
+HRESULT WebView::get_Environment(wv2::ICoreWebView2Environment** environment) {
+    log("get_Environment");
+    if (environment == nullptr) {
+        return E_POINTER;
+    }
+    *environment = environment_.get();
+    environment_->AddRef();
+    return S_OK;
+}
+HRESULT WebView::TrySuspend(IUnknown* /*done*/) {
+    return unused("TrySuspend");
+}
+HRESULT WebView::Resume() {
+    return unused("Resume");
+}
+HRESULT WebView::get_IsSuspended(BOOL* /*suspended*/) {
+    return unused("get_IsSuspended");
+}
+HRESULT WebView::SetVirtualHostNameToFolderMapping(LPCWSTR /*host*/, LPCWSTR /*folder*/,
+                                                   int /*access*/) {
+    return unused("SetVirtualHostNameToFolderMapping");
+}
+HRESULT WebView::ClearVirtualHostNameToFolderMapping(LPCWSTR /*host*/) {
+    return unused("ClearVirtualHostNameToFolderMapping");
+}
+HRESULT WebView::add_FrameCreated(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_FrameCreated", handler, token);
+}
+HRESULT WebView::remove_FrameCreated(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_FrameCreated", token);
+}
+HRESULT WebView::add_DownloadStarting(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_DownloadStarting", handler, token);
+}
+HRESULT WebView::remove_DownloadStarting(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_DownloadStarting", token);
+}
+HRESULT WebView::add_ClientCertificateRequested(IUnknown* handler,
+                                                wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_ClientCertificateRequested", handler, token);
+}
+HRESULT WebView::remove_ClientCertificateRequested(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_ClientCertificateRequested", token);
+}
+HRESULT WebView::OpenTaskManagerWindow() {
+    return unused("OpenTaskManagerWindow");
+}
+HRESULT WebView::PrintToPdf(LPCWSTR /*path*/, IUnknown* /*settings*/, IUnknown* /*done*/) {
+    return unused("PrintToPdf");
+}
+HRESULT WebView::add_IsMutedChanged(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_IsMutedChanged", handler, token);
+}
+HRESULT WebView::remove_IsMutedChanged(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_IsMutedChanged", token);
+}
+HRESULT WebView::get_IsMuted(BOOL* /*muted*/) {
+    return unused("get_IsMuted");
+}
+HRESULT WebView::put_IsMuted(BOOL /*muted*/) {
+    return unused("put_IsMuted");
+}
+HRESULT WebView::add_IsDocumentPlayingAudioChanged(IUnknown* handler,
+                                                   wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_IsDocumentPlayingAudioChanged", handler, token);
+}
+HRESULT WebView::remove_IsDocumentPlayingAudioChanged(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_IsDocumentPlayingAudioChanged", token);
+}
+HRESULT WebView::get_IsDocumentPlayingAudio(BOOL* /*playing*/) {
+    return unused("get_IsDocumentPlayingAudio");
+}
+HRESULT WebView::add_IsDefaultDownloadDialogOpenChanged(IUnknown* handler,
+                                                        wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_IsDefaultDownloadDialogOpenChanged", handler, token);
+}
+HRESULT WebView::remove_IsDefaultDownloadDialogOpenChanged(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_IsDefaultDownloadDialogOpenChanged", token);
+}
+HRESULT WebView::get_IsDefaultDownloadDialogOpen(BOOL* /*open*/) {
+    return unused("get_IsDefaultDownloadDialogOpen");
+}
+HRESULT WebView::OpenDefaultDownloadDialog() {
+    return unused("OpenDefaultDownloadDialog");
+}
+HRESULT WebView::CloseDefaultDownloadDialog() {
+    return unused("CloseDefaultDownloadDialog");
+}
+HRESULT WebView::get_DefaultDownloadDialogCornerAlignment(int* /*alignment*/) {
+    return unused("get_DefaultDownloadDialogCornerAlignment");
+}
+HRESULT WebView::put_DefaultDownloadDialogCornerAlignment(int /*alignment*/) {
+    return unused("put_DefaultDownloadDialogCornerAlignment");
+}
+HRESULT WebView::get_DefaultDownloadDialogMargin(POINT* /*margin*/) {
+    return unused("get_DefaultDownloadDialogMargin");
+}
+HRESULT WebView::put_DefaultDownloadDialogMargin(POINT /*margin*/) {
+    return unused("put_DefaultDownloadDialogMargin");
+}
+HRESULT WebView::add_BasicAuthenticationRequested(IUnknown* handler,
+                                                  wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_BasicAuthenticationRequested", handler, token);
+}
+HRESULT WebView::remove_BasicAuthenticationRequested(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_BasicAuthenticationRequested", token);
+}
+HRESULT WebView::CallDevToolsProtocolMethodForSession(LPCWSTR /*session*/, LPCWSTR /*method*/,
+                                                      LPCWSTR /*parameters*/, IUnknown* /*done*/) {
+    return unused("CallDevToolsProtocolMethodForSession");
+}
+HRESULT WebView::add_ContextMenuRequested(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_ContextMenuRequested", handler, token);
+}
+HRESULT WebView::remove_ContextMenuRequested(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_ContextMenuRequested", token);
+}
+HRESULT WebView::add_StatusBarTextChanged(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_StatusBarTextChanged", handler, token);
+}
+HRESULT WebView::remove_StatusBarTextChanged(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_StatusBarTextChanged", token);
+}
+HRESULT WebView::get_StatusBarText(LPWSTR* /*text*/) {
+    return unused("get_StatusBarText");
+}
+HRESULT WebView::get_Profile(wv2::ICoreWebView2Profile** profile) {
+    log("get_Profile");
+    if (profile == nullptr) {
+        return E_POINTER;
+    }
+    *profile = profile_.get();
+    profile_->AddRef();
+    return S_OK;
+}
+
+HRESULT WebView::add_ServerCertificateErrorDetected(IUnknown* handler,
+                                                    wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_ServerCertificateErrorDetected", handler, token);
+}
+HRESULT WebView::remove_ServerCertificateErrorDetected(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_ServerCertificateErrorDetected", token);
+}
+HRESULT WebView::ClearServerCertificateErrorActions(IUnknown* /*done*/) {
+    return unused("ClearServerCertificateErrorActions");
+}
+HRESULT WebView::add_FaviconChanged(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_FaviconChanged", handler, token);
+}
+HRESULT WebView::remove_FaviconChanged(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_FaviconChanged", token);
+}
+HRESULT WebView::get_FaviconUri(LPWSTR* /*uri*/) {
+    return unused("get_FaviconUri");
+}
+HRESULT WebView::GetFavicon(int /*format*/, IUnknown* /*done*/) {
+    return unused("GetFavicon");
+}
+HRESULT WebView::Print(IUnknown* /*settings*/, IUnknown* /*done*/) {
+    return unused("Print");
+}
+HRESULT WebView::ShowPrintUI(int /*kind*/) {
+    return unused("ShowPrintUI");
+}
+HRESULT WebView::PrintToPdfStream(IUnknown* /*settings*/, IUnknown* /*done*/) {
+    return unused("PrintToPdfStream");
+}
+HRESULT WebView::PostSharedBufferToScript(IUnknown* /*buffer*/, int /*access*/, LPCWSTR /*json*/) {
+    return unused("PostSharedBufferToScript");
+}
+HRESULT WebView::add_LaunchingExternalUriScheme(IUnknown* handler,
+                                                wv2::EventRegistrationToken* token) {
+    return hold_unfired("add_LaunchingExternalUriScheme", handler, token);
+}
+HRESULT WebView::remove_LaunchingExternalUriScheme(wv2::EventRegistrationToken token) {
+    return drop_unfired("remove_LaunchingExternalUriScheme", token);
+}
+HRESULT WebView::get_MemoryUsageTargetLevel(int* /*level*/) {
+    return unused("get_MemoryUsageTargetLevel");
+}
+HRESULT WebView::put_MemoryUsageTargetLevel(int /*level*/) {
+    return unused("put_MemoryUsageTargetLevel");
+}
+HRESULT WebView::get_FrameId(UINT32* /*id*/) {
+    return unused("get_FrameId");
+}
+HRESULT WebView::ExecuteScriptWithResult(LPCWSTR /*script*/, IUnknown* /*done*/) {
+    return unused("ExecuteScriptWithResult");
+}
+HRESULT WebView::AddWebResourceRequestedFilterWithRequestSourceKinds(LPCWSTR uri, int context,
+                                                                     int source_kinds) {
+    log("AddWebResourceRequestedFilterWithRequestSourceKinds",
+        {utf8(uri), context, static_cast<unsigned>(source_kinds)});
+    if (uri == nullptr) {
+        return E_INVALIDARG;
+    }
+    filters_.push_back({uri, context, static_cast<unsigned>(source_kinds)});
+    return S_OK;
+}
+
+}  // namespace qorvi::standin

@@ -1,0 +1,252 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "event_args.hpp"
+#include "handlers.hpp"
+#include "settings.hpp"
+
+namespace qorvi::standin {
+
+class Environment;
+
+// The core web view, through ICoreWebView2_22. What it shows is only the surface window of its
+// controller; its events are fired by the test through the command file.
+class WebView final : public Object<wv2::ICoreWebView2_22> {
+public:
+    WebView(Environment* environment, HWND parent);
+    ~WebView() override;
+    WebView(const WebView&) = delete;
+    WebView& operator=(const WebView&) = delete;
+    WebView(WebView&&) = delete;
+    WebView& operator=(WebView&&) = delete;
+
+    // The web view the test's commands go to: the last one made that is still open.
+    static WebView* current();
+
+    [[nodiscard]] HWND parent() const { return parent_; }
+    void set_parent(HWND parent) { parent_ = parent; }
+    // The controller closed: every handler is given back, no event fires any more.
+    void close();
+
+    // Source kinds of a request, as the runtime's mask has them: document 1, shared worker 2,
+    // service worker 4.
+    nlohmann::json fire_request(const std::wstring& uri, int source_kind);
+    nlohmann::json fire_message(const std::wstring& source, const std::wstring& json,
+                                const std::optional<std::wstring>& text);
+    nlohmann::json fire_navigation(const std::wstring& uri, bool user_initiated, bool frame);
+    nlohmann::json fire_process_failed(int kind);
+    nlohmann::json fire_new_window(const std::wstring& uri);
+
+    // The runtime's slots, in its order; what the stand-in never reads stays unnamed.
+    // NOLINTBEGIN(readability-named-parameter)
+    // ICoreWebView2
+    HRESULT STDMETHODCALLTYPE get_Settings(wv2::ICoreWebView2Settings** settings) override;
+    HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
+    HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
+    HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR) override;
+    HRESULT STDMETHODCALLTYPE
+    add_NavigationStarting(wv2::ICoreWebView2NavigationStartingEventHandler* handler,
+                           wv2::EventRegistrationToken* token) override;
+    HRESULT STDMETHODCALLTYPE remove_NavigationStarting(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE add_ContentLoading(IUnknown*, wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE remove_ContentLoading(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE add_SourceChanged(IUnknown*, wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE remove_SourceChanged(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE add_HistoryChanged(IUnknown*, wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE remove_HistoryChanged(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE add_NavigationCompleted(IUnknown*,
+                                                      wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE
+    add_FrameNavigationStarting(wv2::ICoreWebView2NavigationStartingEventHandler* handler,
+                                wv2::EventRegistrationToken* token) override;
+    HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(IUnknown*,
+                                                           wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(IUnknown*,
+                                                      wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE add_PermissionRequested(IUnknown*,
+                                                      wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE remove_PermissionRequested(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE
+    add_ProcessFailed(wv2::ICoreWebView2ProcessFailedEventHandler* handler,
+                      wv2::EventRegistrationToken* token) override;
+    HRESULT STDMETHODCALLTYPE remove_ProcessFailed(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+        LPCWSTR script,
+        wv2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) override;
+    HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR) override;
+    HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, IUnknown* handler) override;
+    HRESULT STDMETHODCALLTYPE CapturePreview(int, IStream*, IUnknown*) override;
+    HRESULT STDMETHODCALLTYPE Reload() override;
+    HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR) override;
+    HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR) override;
+    HRESULT STDMETHODCALLTYPE
+    add_WebMessageReceived(wv2::ICoreWebView2WebMessageReceivedEventHandler* handler,
+                           wv2::EventRegistrationToken* token) override;
+    HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(LPCWSTR, LPCWSTR, IUnknown*) override;
+    HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32*) override;
+    HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL*) override;
+    HRESULT STDMETHODCALLTYPE get_CanGoForward(BOOL*) override;
+    HRESULT STDMETHODCALLTYPE GoBack() override;
+    HRESULT STDMETHODCALLTYPE GoForward() override;
+    HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(LPCWSTR, IUnknown**) override;
+    HRESULT STDMETHODCALLTYPE Stop() override;
+    HRESULT STDMETHODCALLTYPE
+    add_NewWindowRequested(wv2::ICoreWebView2NewWindowRequestedEventHandler* handler,
+                           wv2::EventRegistrationToken* token) override;
+    HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(IUnknown*,
+                                                       wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE remove_DocumentTitleChanged(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR*) override;
+    HRESULT STDMETHODCALLTYPE AddHostObjectToScript(LPCWSTR, VARIANT*) override;
+    HRESULT STDMETHODCALLTYPE RemoveHostObjectFromScript(LPCWSTR) override;
+    HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override;
+    HRESULT STDMETHODCALLTYPE
+    add_ContainsFullScreenElementChanged(IUnknown*, wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE
+        remove_ContainsFullScreenElementChanged(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL*) override;
+    HRESULT STDMETHODCALLTYPE
+    add_WebResourceRequested(wv2::ICoreWebView2WebResourceRequestedEventHandler* handler,
+                             wv2::EventRegistrationToken* token) override;
+    HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, int context) override;
+    HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(LPCWSTR, int) override;
+    HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(IUnknown*,
+                                                       wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(wv2::EventRegistrationToken) override;
+    // ICoreWebView2_2 to _13
+    HRESULT STDMETHODCALLTYPE
+    add_WebResourceResponseReceived(IUnknown*, wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE
+        remove_WebResourceResponseReceived(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE NavigateWithWebResourceRequest(IUnknown*) override;
+    HRESULT STDMETHODCALLTYPE add_DOMContentLoaded(IUnknown*,
+                                                   wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE remove_DOMContentLoaded(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE get_CookieManager(IUnknown**) override;
+    HRESULT STDMETHODCALLTYPE get_Environment(wv2::ICoreWebView2Environment** environment) override;
+    HRESULT STDMETHODCALLTYPE TrySuspend(IUnknown*) override;
+    HRESULT STDMETHODCALLTYPE Resume() override;
+    HRESULT STDMETHODCALLTYPE get_IsSuspended(BOOL*) override;
+    HRESULT STDMETHODCALLTYPE SetVirtualHostNameToFolderMapping(LPCWSTR, LPCWSTR, int) override;
+    HRESULT STDMETHODCALLTYPE ClearVirtualHostNameToFolderMapping(LPCWSTR) override;
+    HRESULT STDMETHODCALLTYPE add_FrameCreated(IUnknown*, wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE remove_FrameCreated(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE add_DownloadStarting(IUnknown*,
+                                                   wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE remove_DownloadStarting(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE add_ClientCertificateRequested(IUnknown*,
+                                                             wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE
+        remove_ClientCertificateRequested(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE OpenTaskManagerWindow() override;
+    HRESULT STDMETHODCALLTYPE PrintToPdf(LPCWSTR, IUnknown*, IUnknown*) override;
+    HRESULT STDMETHODCALLTYPE add_IsMutedChanged(IUnknown*, wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE remove_IsMutedChanged(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE get_IsMuted(BOOL*) override;
+    HRESULT STDMETHODCALLTYPE put_IsMuted(BOOL) override;
+    HRESULT STDMETHODCALLTYPE
+    add_IsDocumentPlayingAudioChanged(IUnknown*, wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE
+        remove_IsDocumentPlayingAudioChanged(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE get_IsDocumentPlayingAudio(BOOL*) override;
+    HRESULT STDMETHODCALLTYPE
+    add_IsDefaultDownloadDialogOpenChanged(IUnknown*, wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE
+        remove_IsDefaultDownloadDialogOpenChanged(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE get_IsDefaultDownloadDialogOpen(BOOL*) override;
+    HRESULT STDMETHODCALLTYPE OpenDefaultDownloadDialog() override;
+    HRESULT STDMETHODCALLTYPE CloseDefaultDownloadDialog() override;
+    HRESULT STDMETHODCALLTYPE get_DefaultDownloadDialogCornerAlignment(int*) override;
+    HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogCornerAlignment(int) override;
+    HRESULT STDMETHODCALLTYPE get_DefaultDownloadDialogMargin(POINT*) override;
+    HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogMargin(POINT) override;
+    HRESULT STDMETHODCALLTYPE
+    add_BasicAuthenticationRequested(IUnknown*, wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE
+        remove_BasicAuthenticationRequested(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethodForSession(LPCWSTR, LPCWSTR, LPCWSTR,
+                                                                   IUnknown*) override;
+    HRESULT STDMETHODCALLTYPE add_ContextMenuRequested(IUnknown*,
+                                                       wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE remove_ContextMenuRequested(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE add_StatusBarTextChanged(IUnknown*,
+                                                       wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE remove_StatusBarTextChanged(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE get_StatusBarText(LPWSTR*) override;
+    HRESULT STDMETHODCALLTYPE get_Profile(wv2::ICoreWebView2Profile** profile) override;
+    // ICoreWebView2_14 to _22
+    HRESULT STDMETHODCALLTYPE
+    add_ServerCertificateErrorDetected(IUnknown*, wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE
+        remove_ServerCertificateErrorDetected(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE ClearServerCertificateErrorActions(IUnknown*) override;
+    HRESULT STDMETHODCALLTYPE add_FaviconChanged(IUnknown*, wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE remove_FaviconChanged(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE get_FaviconUri(LPWSTR*) override;
+    HRESULT STDMETHODCALLTYPE GetFavicon(int, IUnknown*) override;
+    HRESULT STDMETHODCALLTYPE Print(IUnknown*, IUnknown*) override;
+    HRESULT STDMETHODCALLTYPE ShowPrintUI(int) override;
+    HRESULT STDMETHODCALLTYPE PrintToPdfStream(IUnknown*, IUnknown*) override;
+    HRESULT STDMETHODCALLTYPE PostSharedBufferToScript(IUnknown*, int, LPCWSTR) override;
+    HRESULT STDMETHODCALLTYPE add_LaunchingExternalUriScheme(IUnknown*,
+                                                             wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE
+        remove_LaunchingExternalUriScheme(wv2::EventRegistrationToken) override;
+    HRESULT STDMETHODCALLTYPE get_MemoryUsageTargetLevel(int*) override;
+    HRESULT STDMETHODCALLTYPE put_MemoryUsageTargetLevel(int) override;
+    HRESULT STDMETHODCALLTYPE get_FrameId(UINT32*) override;
+    HRESULT STDMETHODCALLTYPE ExecuteScriptWithResult(LPCWSTR, IUnknown*) override;
+    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, int context, int source_kinds) override;
+    // NOLINTEND(readability-named-parameter)
+
+private:
+    struct Filter {
+        std::wstring pattern;
+        int context;
+        unsigned source_kinds;
+    };
+    [[nodiscard]] bool provides(REFIID iid) const override;
+    [[nodiscard]] bool filtered(const std::wstring& uri, unsigned source_kind) const;
+    // An event the program may subscribe to but that the stand-in never fires.
+    HRESULT hold_unfired(const char* method, IUnknown* handler, wv2::EventRegistrationToken* token);
+    HRESULT drop_unfired(const char* method, wv2::EventRegistrationToken token);
+
+    Ref<Environment> environment_;
+    HWND parent_;
+    Ref<Settings> settings_;
+    Ref<Profile> profile_;
+    std::wstring source_ = L"about:blank";
+    std::vector<std::wstring> scripts_;
+    std::vector<Filter> filters_;
+    std::int64_t next_token_ = 0;
+    UINT64 next_navigation_ = 0;
+    bool closed_ = false;
+    Handlers<wv2::ICoreWebView2NavigationStartingEventHandler> navigation_starting_{
+        "NavigationStartingHandler"};
+    Handlers<wv2::ICoreWebView2NavigationStartingEventHandler> frame_navigation_starting_{
+        "FrameNavigationStartingHandler"};
+    Handlers<wv2::ICoreWebView2ProcessFailedEventHandler> process_failed_{"ProcessFailedHandler"};
+    Handlers<wv2::ICoreWebView2NewWindowRequestedEventHandler> new_window_{
+        "NewWindowRequestedHandler"};
+    Handlers<wv2::ICoreWebView2WebResourceRequestedEventHandler> resource_requested_{
+        "WebResourceRequestedHandler"};
+    Handlers<wv2::ICoreWebView2WebMessageReceivedEventHandler> message_received_{
+        "WebMessageReceivedHandler"};
+    Handlers<IUnknown> unfired_{"OtherHandler"};
+};
+
+}  // namespace qorvi::standin

@@ -1,0 +1,450 @@
+#!/usr/bin/python3
+"""The Windows program's web view, driven through the stand-in runtime under Wine on a display
+with a window manager: the real program and its real Win32 window, the runtime's side played by
+the stand-in (tests/win/standin), which records every call and fires events on command.
+
+One start of the program carries most scenarios, in the order of the methods' names (each
+Wine start costs seconds); two short starts cover an older runtime and a close during start-up.
+Environment: QORVI_EXE, QORVI_WINE_RUN, QORVI_STANDIN, QORVI_STANDIN_WORK, QORVI_PAGE_DIST.
+"""
+
+import json
+import os
+import re
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "standin"))
+
+import desktop  # noqa: E402
+import registrations  # noqa: E402
+import session  # noqa: E402
+
+ORIGIN = "https://qorvi.localhost"
+TITLE = "Qorvi音乐社区"
+LABEL = "halvenro"
+DOCUMENT, SHARED_WORKER, SERVICE_WORKER = 1, 2, 4
+ALL_SOURCE_KINDS = 0xFFFFFFFF
+WM_DPICHANGED = 0x02E0
+WM_DWMCOMPOSITIONCHANGED = 0x031E
+# COREWEBVIEW2_PROCESS_FAILED_KIND
+BROWSER_EXITED, RENDER_EXITED = 0, 1
+CONTENT_TYPES = {".html": "text/html", ".js": "text/javascript", ".css": "text/css",
+                 ".svg": "image/svg+xml"}
+
+
+def work(*parts):
+    return os.path.join(os.environ["QORVI_STANDIN_WORK"], *parts)
+
+
+def variant_with_browser(opened):
+    """The per-user install, with http and https opened by a recorder instead of a browser."""
+    base = next(v for v in registrations.VARIANTS if v.name == "per_user")
+    recorder = ('C:\\windows\\system32\\cmd.exe /c echo %%1>>"%s"' % session.windows_path(opened))
+    values = list(base.values) + [
+        (registrations.MACHINE, "Software\\Classes\\%s\\shell\\open\\command" % scheme, "@",
+         recorder) for scheme in ("http", "https")]
+    return registrations.Variant("web_view", values, base.folders)
+
+
+def request(method, callback, error=None, label=LABEL):
+    return json.dumps({"cmd": "vessa", "callback": callback,
+                       "error": error if error is not None else callback + 1,
+                       "__vessaModule": "Window",
+                       "message": {"cmd": "manage", "data": {"label": label,
+                                                             "cmd": {"type": method}}}})
+
+
+class Program:
+    """One start of the program in a fresh prefix."""
+
+    def __init__(self, name, variant, environment=None):
+        self.prefix = session.Prefix(work("wine-prefix-base"), work("wine-prefix-" + name),
+                                     os.environ["QORVI_WINE_RUN"])
+        self.prefix.create_base()
+        self.prefix.make(variant, os.environ["QORVI_STANDIN"])
+        self.run = session.Session(os.environ["QORVI_WINE_RUN"], self.prefix,
+                                   os.environ["QORVI_EXE"], work("log-" + name),
+                                   dict(variant.environment, **(environment or {})))
+
+    def stop(self):
+        self.run.kill()
+        self.prefix.stop()
+
+
+def index_of(lines, predicate):
+    return next(i for i, line in enumerate(lines) if predicate(line))
+
+
+def is_call(method):
+    return lambda line: line.get("call", "").endswith("." + method)
+
+
+class WebView(unittest.TestCase):
+    """The main run: start-up, page store, bridge, window duties, navigation, process failure,
+    popups, and the references given back at exit."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.opened = work("log-web_view-opened.txt")
+        if os.path.exists(cls.opened):
+            os.unlink(cls.opened)
+        cls.program = Program("web_view", variant_with_browser(cls.opened))
+        cls.standin = cls.program.run
+        cls.standin.wait_for("the first navigation", is_call("Navigate"))
+        cls.standin.wait_for("the navigation to start", lambda l: l.get("event") == "navigation")
+        script = cls.standin.calls("CoreWebView2.AddScriptToExecuteOnDocumentCreated")[0]["args"][0]
+        cls.token = re.search(r"const prefix = '([0-9a-f]+)'", script).group(1)
+        cls.window = desktop.wait_for_window("^" + TITLE + "$")
+        cls.next_callback = 1000
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.program.stop()
+
+    def callback(self):
+        WebView.next_callback += 2
+        return WebView.next_callback
+
+    def message(self, text, source=ORIGIN + "/"):
+        return self.standin.send({"do": "message", "source": source, "text": text})[0]
+
+    def answer_for(self, callback):
+        return self.standin.wait_for("the answer to callback %d" % callback,
+                                 lambda l: is_call("ExecuteScript")(l)
+                                 and '"_%d"' % callback in l["args"][0])
+
+    def inspect(self):
+        return self.standin.send({"do": "inspect_parent"})[0]
+
+    def settle(self):
+        """A round trip through the program's loop: what it was asked before is done."""
+        callback = self.callback()
+        self.message(self.token + request("isVisible", callback))
+        self.answer_for(callback)
+
+    # Start-up
+
+    def test_10_the_page_script_and_the_store_are_in_place_before_the_first_navigation(self):
+        lines = self.standin.read()
+        navigate = index_of(lines, is_call("Navigate"))
+        self.assertEqual(lines[navigate]["args"], [ORIGIN + "/"])
+        self.assertEqual(len(self.standin.calls("CoreWebView2.Navigate")), 1)
+        for method in ["AddScriptToExecuteOnDocumentCreated", "add_WebResourceRequested",
+                       "AddWebResourceRequestedFilterWithRequestSourceKinds",
+                       "add_WebMessageReceived", "add_NavigationStarting", "add_ProcessFailed",
+                       "add_NewWindowRequested", "put_AreDevToolsEnabled"]:
+            with self.subTest(method=method):
+                self.assertLess(index_of(lines, is_call(method)), navigate)
+        # Every kind of request of the origin reaches the store, workers' too.
+        filters = self.standin.calls(
+            "CoreWebView2.AddWebResourceRequestedFilterWithRequestSourceKinds")
+        self.assertEqual(filters[0]["args"], [ORIGIN + "/*", 0, ALL_SOURCE_KINDS])
+        # The first navigation is the page's own, and it was let through.
+        navigation = self.standin.events("navigation")[0]
+        self.assertEqual((navigation["uri"], navigation["cancelled"]), (ORIGIN + "/", False))
+
+    def test_11_the_runtime_is_started_as_documented(self):
+        entry = self.standin.calls("Library.CreateWebViewEnvironmentWithOptionsInternal")[0]["args"]
+        # Transparent from the first frame: set for the process before the environment exists.
+        self.assertEqual(entry["background_colour"], "00000000")
+        self.assertEqual(entry["kind"], 0)
+        self.assertTrue(entry["profile"].lower().endswith("\\appdata\\local\\com.halvenro.pc"),
+                        entry["profile"])
+        # A single-threaded apartment (APTTYPE_STA or APTTYPE_MAINSTA).
+        self.assertIn(entry["thread_apartment"], (0, 3))
+        self.assertEqual(self.standin.calls("Controller.put_DefaultBackgroundColor")[0]["args"],
+                         [0, 0, 0, 0])
+        self.assertEqual(self.standin.calls("Profile.put_PreferredColorScheme")[0]["args"], [2])
+
+    def test_12_developer_tools_are_off_and_the_context_menu_stays(self):
+        self.assertEqual([c["args"] for c in self.standin.calls("Settings.put_AreDevToolsEnabled")],
+                         [[False]])
+        menus = self.standin.calls("Settings.put_AreDefaultContextMenusEnabled")
+        self.assertNotIn([False], [c["args"] for c in menus])
+
+    def test_13_focus_enters_the_web_view_at_start(self):
+        lines = self.standin.read()
+        created = index_of(lines, lambda l: l.get("event") == "controller_created")
+        self.assertTrue(any(is_call("MoveFocus")(l) for l in lines[created:]))
+
+    # The page store
+
+    def test_20_every_page_file_comes_from_the_store(self):
+        dist = os.environ["QORVI_PAGE_DIST"]
+        files = sorted(os.path.relpath(os.path.join(folder, name), dist)
+                       for folder, _, names in os.walk(dist) for name in names)
+        self.assertIn("index.html", files)
+        for path in files:
+            with self.subTest(path=path):
+                result = self.standin.send({"do": "request", "uri": ORIGIN + "/" + path,
+                                        "kind": DOCUMENT})[0]
+                self.assertTrue(result["intercepted"] and result["answered"], result)
+                response = result["response"]
+                self.assertEqual(response["status"], 200)
+                self.assertIn("Content-Type: " + CONTENT_TYPES[os.path.splitext(path)[1]],
+                              response["headers"].split("\r\n"))
+                with open(os.path.join(dist, path), "rb") as built:
+                    self.assertEqual(self.standin.body(response), built.read())
+
+    def test_21_any_other_address_of_the_origin_gets_the_index(self):
+        with open(os.path.join(os.environ["QORVI_PAGE_DIST"], "index.html"), "rb") as built:
+            index = built.read()
+        cases = [("/", DOCUMENT), ("/no/such/page?x=1#y", DOCUMENT), ("/index.htm", DOCUMENT),
+                 ("/settings", SHARED_WORKER), ("/sw.js", SERVICE_WORKER)]
+        for path, kind in cases:
+            with self.subTest(path=path, kind=kind):
+                result = self.standin.send({"do": "request", "uri": ORIGIN + path, "kind": kind})[0]
+                # Never left to the network, whoever asks.
+                self.assertTrue(result["intercepted"] and result["answered"], result)
+                self.assertEqual(result["response"]["status"], 200)
+                self.assertIn("Content-Type: text/html", result["response"]["headers"])
+                self.assertEqual(self.standin.body(result["response"]), index)
+
+    def test_22_no_request_of_the_origin_was_left_unanswered(self):
+        requests = [line["result"] for line in self.standin.events("done")
+                    if line["do"] == "request"]
+        self.assertGreater(len(requests), 0)
+        self.assertEqual([r for r in requests if not r.get("answered")], [])
+
+    # The page bridge
+
+    def test_30_requests_that_are_not_the_page_s_change_nothing(self):
+        before = self.inspect()
+        callbacks = []
+        bad = []
+        for source in ["https://music.halvenro.com/", "https://qorvi.localhost.evil.example/",
+                       "http://qorvi.localhost/", "about:blank"]:
+            callbacks.append(self.callback())
+            bad.append(("another source " + source, source,
+                        self.token + request("toggleMaximize", callbacks[-1])))
+        # Not the page's: nothing at all may come of these.
+        callbacks.append(self.callback())
+        bad.append(("no prefix", ORIGIN + "/", request("toggleMaximize", callbacks[-1])))
+        callbacks.append(self.callback())
+        bad.append(("another prefix", ORIGIN + "/",
+                    "0" * len(self.token) + request("toggleMaximize", callbacks[-1])))
+        # The page's, but malformed: refused, the refusal reported in the page's console (or, for a
+        # window that does not exist, to the request's error callback).
+        malformed = ["", "{", "[]", "null", '{"cmd":"vessa"}', request("toggleMaximize", -1, 2)]
+        for text in malformed:
+            bad.append(("malformed " + text, ORIGIN + "/", self.token + text))
+        no_such_window = self.callback()
+        bad.append(("no such window", ORIGIN + "/",
+                    self.token + request("toggleMaximize", no_such_window, label="other")))
+        first = self.standin.last_number()
+        for name, source, text in bad:
+            with self.subTest(case=name):
+                self.message(text, source)
+        # A message that is no text at all.
+        self.standin.send({"do": "message", "source": ORIGIN + "/",
+                       "json": '{"cmd":"vessa"}'})
+        # The same channel still works, and nothing before this answer moved the window.
+        self.settle()
+        after = self.inspect()
+        self.assertEqual((after["visible"], after["maximized"], after["frame"]),
+                         (before["visible"], before["maximized"], before["frame"]))
+        later = [l for l in self.standin.read() if l["n"] > first]
+        self.assertEqual([l for l in later if is_call("put_IsVisible")(l)], [])
+        answers = [l["args"][0] for l in later if is_call("ExecuteScript")(l)]
+        for callback in callbacks:
+            self.assertFalse(any('"_%d"' % callback in a for a in answers), callback)
+        errors = [a for a in answers if a.startswith("console.error(")]
+        self.assertEqual(len(errors), len(malformed), answers)
+        refused = [a for a in answers if '"_%d"' % (no_such_window + 1) in a]
+        self.assertEqual(len(refused), 1, answers)
+        self.assertIn("no window is labelled", refused[0])
+        # And the answer to the query that followed: nothing else ran in the page.
+        self.assertEqual(len(answers), len(errors) + len(refused) + 1, answers)
+
+    def test_31_a_valid_request_maximises_the_window_and_is_answered(self):
+        callback = self.callback()
+        self.message(self.token + request("toggleMaximize", callback))
+        self.answer_for(callback)
+        state = self.inspect()
+        self.assertTrue(state["maximized"], state)
+        # Maximised, the caption-less window fills the work area, not the monitor.
+        self.assertEqual(state["max_position"],
+                         [state["work_area"][0] - state["monitor"][0],
+                          state["work_area"][1] - state["monitor"][1]])
+        self.assertEqual(state["max_size"], [state["work_area"][2] - state["work_area"][0],
+                                             state["work_area"][3] - state["work_area"][1]])
+        self.assertGreater(state["min_track_size"][0], 0)
+        bounds = self.standin.calls("Controller.put_Bounds")[-1]["args"]
+        self.assertEqual(bounds[0], bounds[1]["parent_client"])
+        callback = self.callback()
+        self.message(self.token + request("toggleMaximize", callback))
+        self.answer_for(callback)
+        self.assertFalse(self.inspect()["maximized"])
+
+    def test_32_a_valid_request_hides_the_window_and_the_web_view_stops_showing(self):
+        callback = self.callback()
+        self.message(self.token + request("hide", callback))
+        self.answer_for(callback)
+        self.assertFalse(self.inspect()["visible"])
+        self.assertEqual(self.standin.calls("Controller.put_IsVisible")[-1]["args"], [False])
+        self.assertEqual(desktop.search("^" + TITLE + "$"), [])
+        # Shown again (as the tray does), the web view shows again.
+        self.standin.send({"do": "show_parent"})
+        self.settle()
+        self.assertEqual(self.standin.calls("Controller.put_IsVisible")[-1]["args"], [True])
+
+    # Window duties the runtime leaves to its host
+
+    def test_40_minimised_the_web_view_stops_showing_restored_it_shows(self):
+        desktop.run("windowminimize", "--sync", str(self.window))
+        self.standin.wait_for("put_IsVisible(false)", lambda l: is_call("put_IsVisible")(l)
+                          and l["args"] == [False] and self.inspect()["minimized"])
+        desktop.run("windowactivate", "--sync", str(self.window))
+        self.standin.wait_for("put_IsVisible(true)", lambda l: is_call("put_IsVisible")(l)
+                          and l["args"] == [True] and not self.inspect()["minimized"])
+
+    def test_41_focus_returns_to_the_web_view_on_activation(self):
+        self.standin.send({"do": "open_other"})
+        other = desktop.wait_for_window("^stand-in other window$")
+        desktop.run("windowactivate", "--sync", str(other))
+        self.settle()
+        count = len(self.standin.calls("Controller.MoveFocus"))
+        desktop.run("windowactivate", "--sync", str(self.window))
+        self.standin.wait_for("MoveFocus on activation",
+                          lambda l: len(self.standin.calls("Controller.MoveFocus")) > count)
+        self.standin.send({"do": "close_other"})
+
+    def test_42_the_web_view_is_told_when_the_window_moves(self):
+        count = len(self.standin.calls("Controller.NotifyParentWindowPositionChanged"))
+        frame = self.inspect()["frame"]
+        desktop.run("windowmove", "--sync", str(self.window), str(frame[0] + 37),
+                    str(frame[1] + 23))
+        self.standin.wait_for("NotifyParentWindowPositionChanged", lambda l: len(
+            self.standin.calls("Controller.NotifyParentWindowPositionChanged")) > count)
+
+    def test_43_the_web_view_fills_the_window_through_resizing_and_a_dpi_change(self):
+        desktop.run("windowsize", "--sync", str(self.window), "1300", "700")
+        self.settle()
+        resized = self.standin.calls("Controller.put_Bounds")[-1]["args"]
+        self.assertEqual(resized[0], resized[1]["parent_client"])
+        self.assertEqual(resized[0], self.inspect()["client"])
+        frame = self.inspect()["frame"]
+        suggested = [100, 80, 1800, 980]
+        self.standin.send({"do": "send_parent", "message": WM_DPICHANGED,
+                       "wparam": (144 << 16) | 144, "rect": suggested})
+        self.settle()
+        self.assertEqual(self.inspect()["frame"], suggested)
+        scaled = self.standin.calls("Controller.put_Bounds")[-1]["args"]
+        self.assertEqual(scaled[0], self.inspect()["client"])
+        self.assertNotEqual(scaled[0], resized[0])
+
+    def test_44_the_window_is_composited_as_transparent(self):
+        # No brush paints what the page leaves clear.
+        self.assertEqual(self.inspect()["background_brush"], 0)
+        # The frame is extended over the whole client area (margins of -1). The stand-in sees
+        # only calls made after it was loaded: those that follow a change of composition, which
+        # ends any extension made before.
+        self.standin.send({"do": "send_parent", "message": WM_DWMCOMPOSITIONCHANGED})
+        extended = self.standin.calls("Program.DwmExtendFrameIntoClientArea")
+        self.assertTrue(extended, "no DwmExtendFrameIntoClientArea seen since the web view loaded")
+        self.assertEqual(extended[-1]["args"][1], [-1, -1, -1, -1])
+
+    # Navigation, process failure, popups
+
+    def test_50_the_top_level_document_stays_on_the_origin(self):
+        cases = [
+            # address, user-initiated, frame?, cancelled
+            (ORIGIN + "/other", True, False, False),
+            ("https://music.halvenro.com/x", False, True, False),
+            ("ftp://files.example/x", True, False, True),
+            ("file:///C:/windows/win.ini", False, False, True),
+            ("https://example.com/opened", True, False, True),
+        ]
+        for address, user, frame, cancelled in cases:
+            with self.subTest(address=address, frame=frame):
+                result = self.standin.send({"do": "navigate", "uri": address, "user": user,
+                                        "frame": frame})[0]
+                self.assertEqual(result["cancelled"], cancelled)
+        # Only the address the open pattern takes went to the default browser.
+        deadline = time.monotonic() + session.WAIT_SECONDS
+        while not os.path.exists(self.opened) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        time.sleep(0.5)  # cmd's echo is written at once; let it finish its line
+        with open(self.opened, encoding="utf-8", errors="replace") as opened:
+            self.assertEqual([line.strip() for line in opened if line.strip()],
+                             ["https://example.com/opened"])
+
+    def test_51_a_popup_keeps_the_default_window_but_never_shows_the_origin(self):
+        outside = self.standin.send({"do": "new_window",
+                                     "uri": "https://music.halvenro.com/login"})[0]
+        self.assertEqual((outside["handled"], outside["new_window_set"]), (False, False))
+        own = self.standin.send({"do": "new_window", "uri": ORIGIN + "/"})[0]
+        self.assertTrue(own["handled"], own)
+
+    def test_52_the_page_comes_back_after_its_process_fails(self):
+        first = self.standin.last_number()
+        self.standin.send({"do": "process_failed", "kind": RENDER_EXITED})
+        # Loaded again: reloaded, or the origin opened anew.
+        self.standin.wait_for("the page loaded again", lambda l: l["n"] > first and (
+            is_call("Reload")(l) or is_call("Navigate")(l) and l["args"] == [ORIGIN + "/"]))
+        first = self.standin.last_number()
+        self.standin.send({"do": "process_failed", "kind": BROWSER_EXITED})
+        self.standin.wait_for("a new web view on the origin",
+                          lambda l: l["n"] > first and is_call("Navigate")(l)
+                          and l["args"] == [ORIGIN + "/"] and "CoreWebView2#1" not in l["call"])
+        # The new one answers requests of the origin like the first.
+        result = self.standin.send({"do": "request", "uri": ORIGIN + "/", "kind": DOCUMENT})[0]
+        self.assertEqual(result["response"]["status"], 200)
+
+    # The end
+
+    def test_90_close_ends_the_program_and_every_reference_is_given_back(self):
+        callback = self.callback()
+        self.message(self.token + request("close", callback))
+        self.assertEqual(self.standin.finish(), 0, self.standin.stderr)
+        lines = self.standin.read()
+        left = {}
+        for line in lines:
+            if line.get("event") == "hold":
+                left[line["object"]] = None
+            elif line.get("event") == "drop":
+                left[line["object"]] = line["left"]
+        # Every object the program handed over was given back by the stand-in ...
+        self.assertEqual([name for name, count in left.items() if count is None], [])
+        # ... and each handler was then freed: the program kept no reference of its own.
+        self.assertEqual({name: count for name, count in left.items()
+                          if name.split("#")[0].endswith("Handler") and count != 0}, {})
+        self.assertEqual(len(self.standin.calls("Controller.Close")),
+                         len(self.standin.events("controller_created")))
+        detach = self.standin.events("detach")
+        self.assertEqual(len(detach), 1)
+        # The library is unloaded only with the process, never while it may still run.
+        self.assertTrue(detach[0]["process_ending"])
+        self.assertEqual(detach[0]["held"], [])
+
+
+class OlderRuntimeAndEarlyClose(unittest.TestCase):
+    """Two short starts: a runtime without the newer interfaces, a close during start-up."""
+
+    def start(self, name, environment):
+        base = next(v for v in registrations.VARIANTS if v.name == "per_user")
+        program = Program(name, base, environment)
+        self.addCleanup(program.stop)
+        return program.run
+
+    def test_an_older_runtime_gets_the_document_filter_and_the_page_still_loads(self):
+        run = self.start("older_runtime", {"QORVI_STANDIN_WITHOUT": "ICoreWebView2_22"})
+        run.wait_for("the first navigation", is_call("Navigate"))
+        self.assertEqual(run.calls("CoreWebView2.AddWebResourceRequestedFilter")[0]["args"],
+                         [ORIGIN + "/*", 0])
+        result = run.send({"do": "request", "uri": ORIGIN + "/", "kind": DOCUMENT})[0]
+        self.assertEqual(result["response"]["status"], 200)
+        self.assertEqual(run.send({"do": "close_parent"}), [{"posted": True}])
+        self.assertEqual(run.finish(), 0, run.stderr)
+
+    def test_a_close_while_the_web_view_is_made_is_an_ordinary_close(self):
+        run = self.start("early_close", {"QORVI_STANDIN_ON_CONTROLLER": "close-parent"})
+        self.assertEqual(run.finish(), 0, run.stderr)
+        self.assertEqual(run.stderr, b"")
+        self.assertEqual(run.calls("CoreWebView2.Navigate"), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
