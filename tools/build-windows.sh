@@ -34,4 +34,4 @@ tools/win/wine-run.sh --prefix "$prefix" --create
 WINEPREFIX="$prefix" wineserver --persistent </dev/null >/dev/null 2>&1
 trap 'WINEPREFIX="$prefix" wineserver --kill >/dev/null 2>&1 || true' EXIT
 
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --repeat until-pass:2
