@@ -134,7 +134,8 @@ class WebView(unittest.TestCase):
         for method in ["AddScriptToExecuteOnDocumentCreated", "add_WebResourceRequested",
                        "AddWebResourceRequestedFilterWithRequestSourceKinds",
                        "add_WebMessageReceived", "add_NavigationStarting", "add_ProcessFailed",
-                       "add_NewWindowRequested", "put_AreDevToolsEnabled"]:
+                       "add_NewWindowRequested", "add_FrameNavigationStarting",
+                       "put_AreDevToolsEnabled"]:
             with self.subTest(method=method):
                 self.assertLess(index_of(lines, is_call(method)), navigate)
         # Every kind of request of the origin reaches the store, workers' too.
@@ -371,14 +372,35 @@ class WebView(unittest.TestCase):
             self.assertEqual([line.strip() for line in opened if line.strip()],
                              ["https://example.com/opened"])
 
-    def test_51_a_popup_keeps_the_default_window_but_never_shows_the_origin(self):
+    def test_51_no_frame_ever_holds_a_document_of_the_origin(self):
+        cases = [
+            # address, cancelled
+            ("https://music.halvenro.com/embed", False),  # allowed first: the channel works
+            (ORIGIN + "/", True),
+            (ORIGIN + "/index.html?frame=1#top", True),
+            ("https://QORVI.LocalHost:443/", True),
+            ("https://qorvi.localhost.evil.example/", False),
+        ]
+        for address, cancelled in cases:
+            with self.subTest(address=address):
+                result = self.standin.send({"do": "navigate", "uri": address, "user": True,
+                                            "frame": True})[0]
+                self.assertEqual((result["handlers"], result["cancelled"]), (1, cancelled))
+        # The page's own requests are still answered.
+        for path in ["/", "/index.html"]:
+            with self.subTest(path=path):
+                result = self.standin.send({"do": "request", "uri": ORIGIN + path,
+                                            "kind": DOCUMENT})[0]
+                self.assertEqual(result["response"]["status"], 200)
+
+    def test_52_a_popup_keeps_the_default_window_but_never_shows_the_origin(self):
         outside = self.standin.send({"do": "new_window",
                                      "uri": "https://music.halvenro.com/login"})[0]
         self.assertEqual((outside["handled"], outside["new_window_set"]), (False, False))
         own = self.standin.send({"do": "new_window", "uri": ORIGIN + "/"})[0]
         self.assertTrue(own["handled"], own)
 
-    def test_52_the_page_comes_back_after_its_process_fails(self):
+    def test_53_the_page_comes_back_after_its_process_fails(self):
         first = self.standin.last_number()
         self.standin.send({"do": "process_failed", "kind": RENDER_EXITED})
         # Loaded again: reloaded, or the origin opened anew.
