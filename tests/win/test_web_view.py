@@ -32,6 +32,10 @@ WM_DWMCOMPOSITIONCHANGED = 0x031E
 BROWSER_EXITED, RENDER_EXITED = 0, 1
 CONTENT_TYPES = {".html": "text/html", ".js": "text/javascript", ".css": "text/css",
                  ".svg": "image/svg+xml"}
+# COREWEBVIEW2_WEB_RESOURCE_CONTEXT
+CONTEXT_DOCUMENT, CONTEXT_STYLESHEET, CONTEXT_IMAGE, CONTEXT_SCRIPT, CONTEXT_FETCH = 1, 2, 3, 6, 8
+CONTEXTS = {".html": CONTEXT_DOCUMENT, ".js": CONTEXT_SCRIPT, ".css": CONTEXT_STYLESHEET,
+            ".svg": CONTEXT_IMAGE}
 
 
 def work(*parts):
@@ -71,6 +75,13 @@ class Program:
     def stop(self):
         self.run.kill()
         self.prefix.stop()
+
+
+def page_request(path, kind=DOCUMENT, context=CONTEXT_FETCH, referer=ORIGIN + "/"):
+    """A request of the origin as a document of the page (or, given its referer, another) makes
+    it; no referer when `referer` is None."""
+    return {"do": "request", "uri": ORIGIN + path, "kind": kind, "context": context,
+            "headers": {"Referer": referer} if referer is not None else {}}
 
 
 def index_of(lines, predicate):
@@ -134,16 +145,20 @@ class WebView(unittest.TestCase):
         for method in ["AddScriptToExecuteOnDocumentCreated", "add_WebResourceRequested",
                        "AddWebResourceRequestedFilterWithRequestSourceKinds",
                        "add_WebMessageReceived", "add_NavigationStarting", "add_ProcessFailed",
-                       "add_NewWindowRequested", "put_AreDevToolsEnabled"]:
+                       "add_NewWindowRequested", "add_FrameNavigationStarting",
+                       "put_AreDevToolsEnabled"]:
             with self.subTest(method=method):
                 self.assertLess(index_of(lines, is_call(method)), navigate)
         # Every kind of request of the origin reaches the store, workers' too.
         filters = self.standin.calls(
             "CoreWebView2.AddWebResourceRequestedFilterWithRequestSourceKinds")
         self.assertEqual(filters[0]["args"], [ORIGIN + "/*", 0, ALL_SOURCE_KINDS])
-        # The first navigation is the page's own, and it was let through.
+        # The first navigation is the page's own, it was let through, and its document came.
         navigation = self.standin.events("navigation")[0]
         self.assertEqual((navigation["uri"], navigation["cancelled"]), (ORIGIN + "/", False))
+        self.assertEqual(navigation["document"]["response"]["status"], 200)
+        with open(os.path.join(os.environ["QORVI_PAGE_DIST"], "index.html"), "rb") as built:
+            self.assertEqual(self.standin.body(navigation["document"]["response"]), built.read())
 
     def test_11_the_runtime_is_started_as_documented(self):
         entry = self.standin.calls("Library.CreateWebViewEnvironmentWithOptionsInternal")[0]["args"]
@@ -178,8 +193,8 @@ class WebView(unittest.TestCase):
         self.assertIn("index.html", files)
         for path in files:
             with self.subTest(path=path):
-                result = self.standin.send({"do": "request", "uri": ORIGIN + "/" + path,
-                                        "kind": DOCUMENT})[0]
+                context = CONTEXTS[os.path.splitext(path)[1]]
+                result = self.standin.send(page_request("/" + path, context=context))[0]
                 self.assertTrue(result["intercepted"] and result["answered"], result)
                 response = result["response"]
                 self.assertEqual(response["status"], 200)
@@ -191,18 +206,61 @@ class WebView(unittest.TestCase):
     def test_21_any_other_address_of_the_origin_gets_the_index(self):
         with open(os.path.join(os.environ["QORVI_PAGE_DIST"], "index.html"), "rb") as built:
             index = built.read()
-        cases = [("/", DOCUMENT), ("/no/such/page?x=1#y", DOCUMENT), ("/index.htm", DOCUMENT),
-                 ("/settings", SHARED_WORKER), ("/sw.js", SERVICE_WORKER)]
-        for path, kind in cases:
+        cases = [("/", DOCUMENT, ORIGIN + "/"), ("/no/such/page?x=1#y", DOCUMENT, ORIGIN + "/"),
+                 ("/index.htm", DOCUMENT, ORIGIN + "/"),
+                 # A worker's requests carry the worker's address as their referer.
+                 ("/settings", SHARED_WORKER, ORIGIN + "/shared.js"),
+                 ("/sw.js", SERVICE_WORKER, ORIGIN + "/sw.js")]
+        for path, kind, referer in cases:
             with self.subTest(path=path, kind=kind):
-                result = self.standin.send({"do": "request", "uri": ORIGIN + path, "kind": kind})[0]
+                result = self.standin.send(page_request(path, kind, referer=referer))[0]
                 # Never left to the network, whoever asks.
                 self.assertTrue(result["intercepted"] and result["answered"], result)
                 self.assertEqual(result["response"]["status"], 200)
                 self.assertIn("Content-Type: text/html", result["response"]["headers"])
                 self.assertEqual(self.standin.body(result["response"]), index)
 
-    def test_22_no_request_of_the_origin_was_left_unanswered(self):
+    def test_22_requests_that_are_not_the_page_s_are_refused(self):
+        cases = [
+            # name, path, source kind, context, referer, status
+            ("the page's script, first: the channel works", "/assets/x.js", DOCUMENT,
+             CONTEXT_SCRIPT, ORIGIN + "/", 200),
+            ("a foreign frame's image", "/kelo.svg", DOCUMENT, CONTEXT_IMAGE,
+             "https://music.halvenro.com/embed", 403),
+            ("a foreign frame's fetch", "/", DOCUMENT, CONTEXT_FETCH,
+             "https://music.halvenro.com/", 403),
+            ("no referer", "/kelo.svg", DOCUMENT, CONTEXT_IMAGE, None, 403),
+            ("a look-alike host", "/", DOCUMENT, CONTEXT_FETCH,
+             "https://qorvi.localhost.evil.example/", 403),
+            ("the origin over http", "/", DOCUMENT, CONTEXT_FETCH, "http://qorvi.localhost/", 403),
+            ("another port", "/", DOCUMENT, CONTEXT_FETCH, "https://qorvi.localhost:8443/", 403),
+            ("a document the main frame is not loading", "/", DOCUMENT, CONTEXT_DOCUMENT, None,
+             403),
+            ("a foreign frame's document", "/index.html", DOCUMENT, CONTEXT_DOCUMENT,
+             "https://music.halvenro.com/", 403),
+            ("a foreign worker", "/sw.js", SERVICE_WORKER, CONTEXT_SCRIPT,
+             "https://music.halvenro.com/sw.js", 403),
+        ]
+        for name, path, kind, context, referer, status in cases:
+            with self.subTest(case=name):
+                result = self.standin.send(page_request(path, kind, context, referer))[0]
+                # Answered either way: never left to the network.
+                self.assertTrue(result["intercepted"] and result["answered"], result)
+                self.assertEqual(result["response"]["status"], status, result)
+                if status != 200:
+                    self.assertEqual(self.standin.body(result["response"]), b"")
+
+    def test_23_the_main_frame_s_document_is_answered_once(self):
+        # The main frame's own navigation within the origin gets the page, once.
+        main = self.standin.send({"do": "navigate", "uri": ORIGIN + "/other#part", "user": True,
+                                  "frame": False})[0]
+        self.assertEqual(main["document"]["uri"], ORIGIN + "/other")
+        self.assertEqual(main["document"]["response"]["status"], 200)
+        again = self.standin.send(page_request("/other", context=CONTEXT_DOCUMENT,
+                                               referer=None))[0]
+        self.assertEqual(again["response"]["status"], 403)
+
+    def test_24_no_request_of_the_origin_was_left_unanswered(self):
         requests = [line["result"] for line in self.standin.events("done")
                     if line["do"] == "request"]
         self.assertGreater(len(requests), 0)
@@ -371,14 +429,34 @@ class WebView(unittest.TestCase):
             self.assertEqual([line.strip() for line in opened if line.strip()],
                              ["https://example.com/opened"])
 
-    def test_51_a_popup_keeps_the_default_window_but_never_shows_the_origin(self):
+    def test_51_no_frame_ever_holds_a_document_of_the_origin(self):
+        cases = [
+            # address, cancelled
+            ("https://music.halvenro.com/embed", False),  # allowed first: the channel works
+            (ORIGIN + "/", True),
+            (ORIGIN + "/index.html?frame=1#top", True),
+            ("https://QORVI.LocalHost:443/", True),
+            ("https://qorvi.localhost.evil.example/", False),
+        ]
+        for address, cancelled in cases:
+            with self.subTest(address=address):
+                result = self.standin.send({"do": "navigate", "uri": address, "user": True,
+                                            "frame": True})[0]
+                self.assertEqual((result["handlers"], result["cancelled"]), (1, cancelled))
+        # The page's own requests are still answered.
+        for path, context in [("/", CONTEXT_FETCH), ("/kelo.svg", CONTEXT_IMAGE)]:
+            with self.subTest(path=path):
+                result = self.standin.send(page_request(path, context=context))[0]
+                self.assertEqual(result["response"]["status"], 200)
+
+    def test_52_a_popup_keeps_the_default_window_but_never_shows_the_origin(self):
         outside = self.standin.send({"do": "new_window",
                                      "uri": "https://music.halvenro.com/login"})[0]
         self.assertEqual((outside["handled"], outside["new_window_set"]), (False, False))
         own = self.standin.send({"do": "new_window", "uri": ORIGIN + "/"})[0]
         self.assertTrue(own["handled"], own)
 
-    def test_52_the_page_comes_back_after_its_process_fails(self):
+    def test_53_the_page_comes_back_after_its_process_fails(self):
         first = self.standin.last_number()
         self.standin.send({"do": "process_failed", "kind": RENDER_EXITED})
         # Loaded again: reloaded, or the origin opened anew.
@@ -389,8 +467,11 @@ class WebView(unittest.TestCase):
         self.standin.wait_for("a new web view on the origin",
                           lambda l: l["n"] > first and is_call("Navigate")(l)
                           and l["args"] == [ORIGIN + "/"] and "CoreWebView2#1" not in l["call"])
-        # The new one answers requests of the origin like the first.
-        result = self.standin.send({"do": "request", "uri": ORIGIN + "/", "kind": DOCUMENT})[0]
+        # The new one answers the page's document and requests like the first.
+        document = self.standin.wait_for("the new web view's document", lambda l: l["n"] > first
+                                         and l.get("event") == "navigation")["document"]
+        self.assertEqual(document["response"]["status"], 200)
+        result = self.standin.send(page_request("/", context=CONTEXT_FETCH))[0]
         self.assertEqual(result["response"]["status"], 200)
 
     # The end
@@ -434,7 +515,10 @@ class OlderRuntimeAndEarlyClose(unittest.TestCase):
         run.wait_for("the first navigation", is_call("Navigate"))
         self.assertEqual(run.calls("CoreWebView2.AddWebResourceRequestedFilter")[0]["args"],
                          [ORIGIN + "/*", 0])
-        result = run.send({"do": "request", "uri": ORIGIN + "/", "kind": DOCUMENT})[0]
+        document = run.wait_for("the page's document",
+                                lambda l: l.get("event") == "navigation")["document"]
+        self.assertEqual(document["response"]["status"], 200)
+        result = run.send(page_request("/kelo.svg", context=CONTEXT_IMAGE))[0]
         self.assertEqual(result["response"]["status"], 200)
         self.assertEqual(run.send({"do": "close_parent"}), [{"posted": True}])
         self.assertEqual(run.finish(), 0, run.stderr)

@@ -14,6 +14,7 @@
 
 #include "bridge/page_script.hpp"
 #include "common/address.hpp"
+#include "platform/win32/page_requests.hpp"
 #include "platform/win32/webview2.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "platform/win32/win32_shell.hpp"
@@ -309,9 +310,27 @@ const Address& app_origin_address() {
     return origin;
 }
 
-// Answers one request to the page's origin from the store. A request the store cannot answer gets
-// an empty 500, so that nothing under the origin is ever fetched from elsewhere.
-void answer_from_store(const store::PageStore& store, wv2::ICoreWebView2Environment& environment,
+std::optional<std::string> referer_of(wv2::ICoreWebView2WebResourceRequest& request) {
+    ComPtr<wv2::ICoreWebView2HttpRequestHeaders> headers;
+    if (FAILED(request.get_Headers(headers.put())) || !headers) {
+        return std::nullopt;
+    }
+    LPWSTR raw = nullptr;
+    const HRESULT got = headers->GetHeader(L"Referer", &raw);
+    return text_of(got, raw);
+}
+
+bool is_document(wv2::ICoreWebView2WebResourceRequestedEventArgs& args) {
+    int context = 0;
+    return SUCCEEDED(args.get_ResourceContext(&context)) &&
+           context == wv2::resource_context_document;
+}
+
+// Answers one request to the page's origin from the store. A request that is not the page's gets
+// an empty 403 and one the store cannot answer an empty 500, so that nothing under the origin is
+// ever fetched from elsewhere.
+void answer_from_store(const store::PageStore& store, PageRequests& page,
+                       wv2::ICoreWebView2Environment& environment,
                        wv2::ICoreWebView2WebResourceRequestedEventArgs& args) {
     ComPtr<wv2::ICoreWebView2WebResourceRequest> request;
     LPWSTR raw_uri = nullptr;
@@ -322,16 +341,18 @@ void answer_from_store(const store::PageStore& store, wv2::ICoreWebView2Environm
     if (!uri) {
         return;
     }
-    const auto answer = store.handle(to_utf8(uri.get()));
+    const std::string address = to_utf8(uri.get());
     ComPtr<IStream> body;
     ComPtr<wv2::ICoreWebView2WebResourceResponse> response;
-    if (answer) {
-        const auto& page = answer.value();
+    if (!page.allowed(address, is_document(args), referer_of(*request.get()))) {
+        environment.CreateWebResourceResponse(nullptr, 403, L"Forbidden", L"", response.put());
+    } else if (const auto answer = store.handle(address)) {
+        const auto& found = answer.value();
         body = ComPtr<IStream>(
-            SHCreateMemStream(page.body.data(), static_cast<UINT>(page.body.size())));
-        const std::wstring reason = to_wide(page.reason);
-        environment.CreateWebResourceResponse(body.get(), page.status, reason.c_str(),
-                                              header_lines(page).c_str(), response.put());
+            SHCreateMemStream(found.body.data(), static_cast<UINT>(found.body.size())));
+        const std::wstring reason = to_wide(found.reason);
+        environment.CreateWebResourceResponse(body.get(), found.status, reason.c_str(),
+                                              header_lines(found).c_str(), response.put());
     } else {
         environment.CreateWebResourceResponse(nullptr, 500, L"Internal Server Error", L"",
                                               response.put());
@@ -408,6 +429,7 @@ struct PageState {
     app::WindowSettings settings;
     std::wstring start;
     std::wstring own_load;
+    PageRequests requests{app_origin_address()};
 
     void load_start(wv2::ICoreWebView2& view) {
         own_load = start;
@@ -425,11 +447,13 @@ void on_navigation_starting(PageState& state, wv2::ICoreWebView2NavigationStarti
     }
     if (!state.own_load.empty() && to_wide(*address) == state.own_load) {
         state.own_load.clear();
+        state.requests.expect_document(*address);
         return;
     }
     switch (window::top_level_navigation(*address, app_origin_address(),
                                          state.shell->context().open_pattern)) {
         case window::TopLevelNavigation::Load:
+            state.requests.expect_document(*address);
             return;
         case window::TopLevelNavigation::OpenOutside:
             args.put_Cancel(TRUE);
@@ -602,8 +626,8 @@ private:
             return Done{};
         }
         const auto requested = make_com<ResourceRequested>(
-            [&store = shell_.page_store(), environment](wv2::ICoreWebView2&, auto& args) {
-                answer_from_store(store, *environment.get(), args);
+            [&store = shell_.page_store(), environment, state](wv2::ICoreWebView2&, auto& args) {
+                answer_from_store(store, state->requests, *environment.get(), args);
             });
         const auto received =
             make_com<MessageReceived>([&shell = shell_, state](wv2::ICoreWebView2&, auto& args) {

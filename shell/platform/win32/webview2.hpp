@@ -119,16 +119,33 @@ public:
 // Only handed from the environment to the event arguments; none of its own methods is called.
 class ICoreWebView2WebResourceResponse : public IUnknown {};
 
+// Reached only through a request; only its first method is called.
+class ICoreWebView2HttpRequestHeaders : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) = 0;
+};
+
 class ICoreWebView2WebResourceRequest : public IUnknown {
 public:
     virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Method(LPWSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Content(IStream**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Content(IStream*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) = 0;
 };
+
+// COREWEBVIEW2_WEB_RESOURCE_CONTEXT: what a request loads.
+inline constexpr int resource_context_document = 1;
 
 class ICoreWebView2WebResourceRequestedEventArgs : public IUnknown {
 public:
     virtual HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** response) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetDeferral(IUnknown**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ResourceContext(int* context) = 0;
 };
 
 // Implemented by the program.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -97,6 +98,11 @@ nlohmann::json inspect(HWND window) {
             {"work_area", rect_json(monitor.rcWork)}};
 }
 
+// A command's "headers": an object of names and texts, as the engine would send them.
+std::map<std::string, std::string> headers_of(const nlohmann::json& command) {
+    return command.value("headers", std::map<std::string, std::string>{});
+}
+
 nlohmann::json run(const nlohmann::json& command) {
     if (!command.is_object()) {
         return {{"error", "a command is a JSON object"}};
@@ -122,8 +128,9 @@ nlohmann::json run(const nlohmann::json& command) {
         return {{"error", "no open web view"}};
     }
     if (what == "request") {
-        return view->fire_request(wide(command.at("uri").get<std::string>()),
-                                  command.value("kind", 1));
+        return view->fire_request({wide(command.at("uri").get<std::string>()),
+                                   command.value("kind", 1), command.value("context", 0),
+                                   headers_of(command)});
     }
     if (what == "message") {
         const std::wstring source = wide(command.at("source").get<std::string>());
@@ -136,7 +143,8 @@ nlohmann::json run(const nlohmann::json& command) {
     }
     if (what == "navigate") {
         return view->fire_navigation(wide(command.at("uri").get<std::string>()),
-                                     command.value("user", false), command.value("frame", false));
+                                     command.value("user", false), command.value("frame", false),
+                                     headers_of(command));
     }
     if (what == "process_failed") {
         return view->fire_process_failed(command.value("kind", 0));

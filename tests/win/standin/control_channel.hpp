@@ -6,13 +6,17 @@ namespace qorvi::standin {
 // it whole (and renames it into place) with one JSON command a line, the stand-in takes it on
 // the UI thread, deletes it and carries the commands out in order, logging each outcome as a
 // "done" line with the command's "id":
-//   {"do":"request","uri":U,"kind":1|2|4}      a request of a document / shared / service worker;
-//                                               the program's answer is in the line, its body in
-//                                               a file beside the log
+//   {"do":"request","uri":U,"kind":1|2|4,"context":C,"headers":{N:V}}
+//                                               a request of a document / shared / service worker
+//                                               for a resource context, with headers; the
+//                                               program's answer is in the line, its body in a
+//                                               file beside the log
 //   {"do":"message","source":S,"text":T}        a web message with a text; "json":J instead of
 //                                               "text" sends a value that is no string
-//   {"do":"navigate","uri":U,"user":B,"frame":B} NavigationStarting or FrameNavigationStarting,
-//                                               with the Cancel the program set
+//   {"do":"navigate","uri":U,"user":B,"frame":B,"headers":{N:V}}
+//                                               NavigationStarting or FrameNavigationStarting,
+//                                               with the Cancel the program set; unless
+//                                               cancelled, the document's request follows
 //   {"do":"process_failed","kind":K}            ProcessFailed of that kind
 //   {"do":"new_window","uri":U}                 NewWindowRequested, with Handled and NewWindow
 //   {"do":"close_parent"}                       WM_CLOSE to the web view's window

@@ -1,6 +1,7 @@
 #include "event_args.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace qorvi::standin {
@@ -49,13 +50,57 @@ nlohmann::json Response::report(const std::string& body_file) const {
             {"body", body_file}};
 }
 
+HRESULT RequestHeaders::GetHeader(LPCWSTR name, LPWSTR* value) {
+    const std::string wanted = name != nullptr ? utf8(name) : std::string();
+    log("GetHeader", {wanted});
+    // Header names are matched without regard to case, as HTTP has them.
+    const auto same = [&](const auto& entry) {
+        return std::equal(entry.first.begin(), entry.first.end(), wanted.begin(), wanted.end(),
+                          [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+    };
+    const auto found = std::find_if(headers_.begin(), headers_.end(), same);
+    if (found == headers_.end()) {
+        if (value != nullptr) {
+            *value = nullptr;
+        }
+        return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+    }
+    return give_text(wide(found->second), value);
+}
+
+Request::Request(std::wstring uri, std::map<std::string, std::string> headers)
+    : Object("WebResourceRequest"),
+      uri_(std::move(uri)),
+      headers_(make<RequestHeaders>(std::move(headers))) {}
+
 HRESULT Request::get_Uri(LPWSTR* uri) {
     log("get_Uri");
     return give_text(uri_, uri);
 }
 
-ResourceRequestedArgs::ResourceRequestedArgs(const std::wstring& uri)
-    : Object("WebResourceRequestedEventArgs"), request_(make<Request>(uri)) {}
+HRESULT Request::get_Headers(wv2::ICoreWebView2HttpRequestHeaders** headers) {
+    log("get_Headers");
+    if (headers == nullptr) {
+        return E_POINTER;
+    }
+    *headers = headers_.get();
+    headers_->AddRef();
+    return S_OK;
+}
+
+ResourceRequestedArgs::ResourceRequestedArgs(const RequestFacts& facts)
+    : Object("WebResourceRequestedEventArgs"),
+      request_(make<Request>(facts.uri, facts.headers)),
+      context_(facts.context) {}
+
+HRESULT ResourceRequestedArgs::get_ResourceContext(int* context) {
+    log("get_ResourceContext");
+    if (context == nullptr) {
+        return E_POINTER;
+    }
+    *context = context_;
+    return S_OK;
+}
 
 HRESULT ResourceRequestedArgs::get_Request(wv2::ICoreWebView2WebResourceRequest** request) {
     log("get_Request");

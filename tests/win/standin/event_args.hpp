@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,27 +29,67 @@ private:
     std::wstring headers_;
 };
 
+// What the engine would know of a request: who asks (a source kind of the runtime's mask:
+// document 1, shared worker 2, service worker 4), for what (a COREWEBVIEW2_WEB_RESOURCE_CONTEXT
+// value) and with which headers.
+struct RequestFacts {
+    std::wstring uri;
+    int source_kind = 1;
+    int context = 0;
+    std::map<std::string, std::string> headers;
+};
+
+class RequestHeaders final : public Object<wv2::ICoreWebView2HttpRequestHeaders> {
+public:
+    explicit RequestHeaders(std::map<std::string, std::string> headers)
+        : Object("HttpRequestHeaders"), headers_(std::move(headers)) {}
+    HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) override;
+
+private:
+    std::map<std::string, std::string> headers_;
+};
+
 class Request final : public Object<wv2::ICoreWebView2WebResourceRequest> {
 public:
-    explicit Request(std::wstring uri) : Object("WebResourceRequest"), uri_(std::move(uri)) {}
+    Request(std::wstring uri, std::map<std::string, std::string> headers);
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
+    HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR /*uri*/) override { return unused("put_Uri"); }
+    HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* /*method*/) override {
+        return unused("get_Method");
+    }
+    HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR /*method*/) override {
+        return unused("put_Method");
+    }
+    HRESULT STDMETHODCALLTYPE get_Content(IStream** /*content*/) override {
+        return unused("get_Content");
+    }
+    HRESULT STDMETHODCALLTYPE put_Content(IStream* /*content*/) override {
+        return unused("put_Content");
+    }
+    HRESULT STDMETHODCALLTYPE get_Headers(wv2::ICoreWebView2HttpRequestHeaders** headers) override;
 
 private:
     std::wstring uri_;
+    Ref<RequestHeaders> headers_;
 };
 
 class ResourceRequestedArgs final : public Object<wv2::ICoreWebView2WebResourceRequestedEventArgs> {
 public:
-    explicit ResourceRequestedArgs(const std::wstring& uri);
+    explicit ResourceRequestedArgs(const RequestFacts& facts);
     HRESULT STDMETHODCALLTYPE get_Request(wv2::ICoreWebView2WebResourceRequest** request) override;
     HRESULT STDMETHODCALLTYPE
     get_Response(wv2::ICoreWebView2WebResourceResponse** response) override;
     HRESULT STDMETHODCALLTYPE
     put_Response(wv2::ICoreWebView2WebResourceResponse* response) override;
+    HRESULT STDMETHODCALLTYPE GetDeferral(IUnknown** /*deferral*/) override {
+        return unused("GetDeferral");
+    }
+    HRESULT STDMETHODCALLTYPE get_ResourceContext(int* context) override;
     [[nodiscard]] Response* answer() const { return answer_.get(); }
 
 private:
     Ref<Request> request_;
+    int context_;
     Ref<Response> answer_;
 };
 

@@ -83,15 +83,17 @@ bool WebView::filtered(const std::wstring& uri, unsigned source_kind) const {
     });
 }
 
-nlohmann::json WebView::fire_request(const std::wstring& uri, int source_kind) {
-    nlohmann::json out{{"uri", utf8(uri.c_str())}, {"source_kind", source_kind}};
-    const bool intercepted = !closed_ && filtered(uri, static_cast<unsigned>(source_kind)) &&
+nlohmann::json WebView::fire_request(const RequestFacts& facts) {
+    const std::wstring& uri = facts.uri;
+    nlohmann::json out{
+        {"uri", utf8(uri.c_str())}, {"source_kind", facts.source_kind}, {"context", facts.context}};
+    const bool intercepted = !closed_ && filtered(uri, static_cast<unsigned>(facts.source_kind)) &&
                              resource_requested_.size() > 0;
     out["intercepted"] = intercepted;
     if (!intercepted) {
         return out;
     }
-    const Ref<ResourceRequestedArgs> args(make<ResourceRequestedArgs>(uri));
+    const Ref<ResourceRequestedArgs> args(make<ResourceRequestedArgs>(facts));
     resource_requested_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
     const Response* answer = args->answer();
     out["answered"] = answer != nullptr;
@@ -110,7 +112,8 @@ nlohmann::json WebView::fire_message(const std::wstring& source, const std::wstr
     return {{"handlers", message_received_.size()}};
 }
 
-nlohmann::json WebView::fire_navigation(const std::wstring& uri, bool user_initiated, bool frame) {
+nlohmann::json WebView::fire_navigation(const std::wstring& uri, bool user_initiated, bool frame,
+                                        const std::map<std::string, std::string>& headers) {
     const Ref<NavigationArgs> args(make<NavigationArgs>(uri, user_initiated, ++next_navigation_));
     auto& handlers = frame ? frame_navigation_starting_ : navigation_starting_;
     handlers.each([&](auto& handler) { handler.Invoke(this, args.get()); });
@@ -118,11 +121,17 @@ nlohmann::json WebView::fire_navigation(const std::wstring& uri, bool user_initi
     if (!frame && !cancelled && !closed_) {
         source_ = uri;
     }
-    return {{"uri", utf8(uri.c_str())},
-            {"frame", frame},
-            {"user_initiated", user_initiated},
-            {"handlers", handlers.size()},
-            {"cancelled", cancelled}};
+    nlohmann::json out{{"uri", utf8(uri.c_str())},
+                       {"frame", frame},
+                       {"user_initiated", user_initiated},
+                       {"handlers", handlers.size()},
+                       {"cancelled", cancelled}};
+    if (!cancelled) {
+        // The fragment stays in the document; the request goes without it.
+        const std::wstring document = uri.substr(0, uri.find(L'#'));
+        out["document"] = fire_request({document, 1, wv2::resource_context_document, headers});
+    }
+    return out;
 }
 
 nlohmann::json WebView::fire_process_failed(int kind) {

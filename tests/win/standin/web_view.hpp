@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,12 +35,12 @@ public:
     // The controller closed: every handler is given back, no event fires any more.
     void close();
 
-    // Source kinds of a request, as the runtime's mask has them: document 1, shared worker 2,
-    // service worker 4.
-    nlohmann::json fire_request(const std::wstring& uri, int source_kind);
+    nlohmann::json fire_request(const RequestFacts& facts);
     nlohmann::json fire_message(const std::wstring& source, const std::wstring& json,
                                 const std::optional<std::wstring>& text);
-    nlohmann::json fire_navigation(const std::wstring& uri, bool user_initiated, bool frame);
+    // A navigation let through asks for its document, with `headers`, as the engine would.
+    nlohmann::json fire_navigation(const std::wstring& uri, bool user_initiated, bool frame,
+                                   const std::map<std::string, std::string>& headers = {});
     nlohmann::json fire_process_failed(int kind);
     nlohmann::json fire_new_window(const std::wstring& uri);
 
