@@ -613,6 +613,21 @@ class _QuietServer(http.server.ThreadingHTTPServer):
         pass
 
 
+def _start_server(handler, port=0):
+    """A loopback server for `handler` on its own thread; port 0 picks a free one."""
+    server = _QuietServer(("127.0.0.1", port), handler)
+    server.daemon_threads = True
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    return server, thread
+
+
+def _stop_server(server, thread):
+    server.shutdown()
+    server.server_close()
+    thread.join(timeout=10)
+
+
 # More of the frame page: downloads each address the test hands it (CommunitySite.tell_frame) in
 # a hidden frame of its own, as sites do, so that several can run at once (a second navigation of
 # one frame would cancel the first).
@@ -739,16 +754,11 @@ class CommunitySite:
                 self.send_response(204)
                 self.end_headers()
 
-        self._server = _QuietServer(("127.0.0.1", SITE_PORT), Handler)
-        self._server.daemon_threads = True
-        self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
-        self._thread.start()
+        self._server, self._thread = _start_server(Handler, SITE_PORT)
         return self
 
     def __exit__(self, *exc):
-        self._server.shutdown()
-        self._server.server_close()
-        self._thread.join(timeout=10)
+        _stop_server(self._server, self._thread)
         return False
 
     def tell_frame(self, text):
@@ -851,18 +861,13 @@ class OtherSite:
                 self.send_response(204)
                 self.end_headers()
 
-        self._server = _QuietServer(("127.0.0.1", 0), Handler)
-        self._server.daemon_threads = True
+        self._server, self._thread = _start_server(Handler)
         self.origin = f"http://127.0.0.1:{self._server.server_address[1]}"
-        self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
-        self._thread.start()
         return self
 
     def __exit__(self, *exc):
         self._release.set()
-        self._server.shutdown()
-        self._server.server_close()
-        self._thread.join(timeout=10)
+        _stop_server(self._server, self._thread)
         return False
 
     def release(self):
@@ -909,17 +914,12 @@ class NavigationTargets:
                     with targets._lock:
                         targets._paths.append(path)
 
-        self._server = _QuietServer(("127.0.0.1", 0), Handler)
-        self._server.daemon_threads = True
+        self._server, self._thread = _start_server(Handler)
         self.origin = f"http://127.0.0.1:{self._server.server_address[1]}"
-        self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
-        self._thread.start()
         return self
 
     def __exit__(self, *exc):
-        self._server.shutdown()
-        self._server.server_close()
-        self._thread.join(timeout=10)
+        _stop_server(self._server, self._thread)
         return False
 
     def release(self):
