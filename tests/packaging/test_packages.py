@@ -173,8 +173,9 @@ class DebianPackage(unittest.TestCase):
 
 # System libraries every Windows has; a mingw runtime DLL among the imports would make the
 # program fail to start on a machine without the build's compiler.
+# version.dll: the web view runtime's version is read from its library's version resource.
 WINDOWS_SYSTEM_DLLS = {"advapi32.dll", "dwmapi.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll",
-                       "ole32.dll", "shell32.dll", "shlwapi.dll", "user32.dll"}
+                       "ole32.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "version.dll"}
 
 
 def zipped_exe():
