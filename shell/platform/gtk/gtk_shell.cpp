@@ -11,6 +11,7 @@
 
 #include "app/second_start.hpp"
 #include "bridge/page_script.hpp"
+#include "platform/gtk/embedded_pages.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/rendering.hpp"
 #include "platform/gtk/tray_image.hpp"
@@ -79,6 +80,7 @@ Status start_toolkit(const runtime::StartupContext& context) {
         return Failure{"the window icon image cannot be used"};
     }
     gtk_window_set_default_icon(icon.get());
+    release_embedded_image_pages();
     return Done{};
 }
 
@@ -154,7 +156,7 @@ Status GtkShell::create_tray() {
     if (!builder_.tray) {
         return Done{};
     }
-    auto made = TrayIcon::create(*builder_.tray, context_.tray_icon, context_.identity,
+    auto made = TrayIcon::create(*builder_.tray, std::move(context_.tray_icon), context_.identity,
                                  [this](const tray::TrayEvent& event) {
                                      for (const auto& handler : builder_.tray_handlers) {
                                          handler(*this, event);

@@ -13,7 +13,7 @@ constexpr const char* menu_path = "/MenuBar";
 }  // namespace
 
 Outcome<std::unique_ptr<TrayIcon>> TrayIcon::create(const tray::TrayDescription& description,
-                                                    const app::RgbaImage& image,
+                                                    app::RgbaImage image,
                                                     const app::AppIdentity& identity, Sink sink) {
     auto pixbuf = pixbuf_from_rgba(image);
     if (!pixbuf) {
@@ -22,8 +22,8 @@ Outcome<std::unique_ptr<TrayIcon>> TrayIcon::create(const tray::TrayDescription&
     auto icon = std::make_unique<TrayIcon>(std::move(sink));
     // Putting the icon on screen takes tens of milliseconds of X and bus round trips; done
     // once the loop runs, it overlaps the web engine's start instead of delaying the window.
-    icon->pending_ =
-        std::make_unique<Pending>(Pending{description, image, identity, std::move(pixbuf)});
+    icon->pending_ = std::make_unique<Pending>(
+        Pending{description, std::move(image), identity, std::move(pixbuf)});
     icon->setup_source_ = g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         [](gpointer self) -> gboolean {

@@ -25,8 +25,9 @@ public:
     using Sink = std::function<void(const tray::TrayEvent&)>;
 
     // Fails only when no icon can be made at all; a missing bus or tray host is not a failure.
+    // Takes the image over: once the icon is up, only the copies the desktop reads stay.
     static Outcome<std::unique_ptr<TrayIcon>> create(const tray::TrayDescription& description,
-                                                     const app::RgbaImage& image,
+                                                     app::RgbaImage image,
                                                      const app::AppIdentity& identity, Sink sink);
 
     explicit TrayIcon(Sink sink);

@@ -1,0 +1,33 @@
+#include "platform/gtk/embedded_pages.hpp"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "app/embedded_images.hpp"
+
+namespace qorvi::gtk {
+namespace {
+
+// Only whole pages inside the array: a page it shares with other data stays as it is.
+void release(const unsigned char* data, std::size_t size) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t end = (start + size) / page * page;
+    if (end > first) {
+        // Clean, never-written pages of a file mapping: dropping them loses nothing.
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+    }
+}
+
+}  // namespace
+
+void release_embedded_image_pages() {
+    release(app::embedded::window_icon_rgba, sizeof app::embedded::window_icon_rgba);
+    release(app::embedded::tray_icon_rgba, sizeof app::embedded::tray_icon_rgba);
+}
+
+}  // namespace qorvi::gtk
