@@ -2,7 +2,7 @@
 
 namespace qorvi::gtk {
 
-SingleInstance::SingleInstance(ObjectPtr<GtkApplication> app, std::function<void()> on_second_start)
+SingleInstance::SingleInstance(ObjectPtr<GApplication> app, std::function<void()> on_second_start)
     : app_(std::move(app)),
       on_second_start_(std::move(on_second_start)),
       activate_handler_(g_signal_connect(app_.get(), "activate",
@@ -18,7 +18,7 @@ Outcome<std::unique_ptr<SingleInstance>> SingleInstance::claim(
         return Failure{"\"" + identifier + "\" is not a valid application identifier"};
     }
     // No command line is taken, so none is forwarded: a second start only says "activate".
-    auto app = adopt(gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+    auto app = adopt(g_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
     if (!app) {
         return Failure{"the application object cannot be created"};
     }
@@ -26,7 +26,7 @@ Outcome<std::unique_ptr<SingleInstance>> SingleInstance::claim(
         new SingleInstance(std::move(app), std::move(on_second_start)));
     GError* raw = nullptr;
     // Without a session bus this succeeds as a process of its own, as a start always did.
-    if (g_application_register(G_APPLICATION(instance->app_.get()), nullptr, &raw) == FALSE) {
+    if (g_application_register(instance->app_.get(), nullptr, &raw) == FALSE) {
         const GErrorPtr error(raw);
         return Failure{std::string("cannot register with the session: ") +
                        (error ? error->message : "unknown error")};
@@ -35,11 +35,11 @@ Outcome<std::unique_ptr<SingleInstance>> SingleInstance::claim(
 }
 
 bool SingleInstance::another_runs() const {
-    return g_application_get_is_remote(G_APPLICATION(app_.get())) != FALSE;
+    return g_application_get_is_remote(app_.get()) != FALSE;
 }
 
 void SingleInstance::hand_over() {
-    GApplication* app = G_APPLICATION(app_.get());
+    GApplication* app = app_.get();
     g_application_activate(app);
     if (GDBusConnection* bus = g_application_get_dbus_connection(app)) {
         g_dbus_connection_flush_sync(bus, nullptr, nullptr);

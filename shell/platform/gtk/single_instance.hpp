@@ -1,6 +1,6 @@
 #pragma once
 
-#include <gtk/gtk.h>
+#include <gio/gio.h>
 
 #include <functional>
 #include <memory>
@@ -11,9 +11,11 @@
 
 namespace qorvi::gtk {
 
-// The program's claim to be the one instance of its user's session: the toolkit's application
-// object, registered under the program's identifier as a unique name on the session bus. Made
-// after the display is open and before the web context, so two processes never open the profile.
+// The program's claim to be the one instance of its user's session: an application object,
+// registered under the program's identifier as a unique name on the session bus. Made after the
+// display is open and before the web context, so two processes never open the profile. It is
+// GIO's application class, not the toolkit's subclass: that one's set-up (session, menus, window
+// tracking, none of which is used here) costs tens of milliseconds of every start.
 class SingleInstance {
 public:
     // Whoever started second is told to hand over, and `on_second_start` runs in the first.
@@ -32,10 +34,10 @@ public:
     void hand_over();
 
 private:
-    SingleInstance(ObjectPtr<GtkApplication> app, std::function<void()> on_second_start);
+    SingleInstance(ObjectPtr<GApplication> app, std::function<void()> on_second_start);
     static void on_activate(GApplication* app, gpointer self);
 
-    ObjectPtr<GtkApplication> app_;
+    ObjectPtr<GApplication> app_;
     std::function<void()> on_second_start_;
     gulong activate_handler_ = 0;
 };
