@@ -1,7 +1,9 @@
 """A loopback stand-in for the community site (the files in bench/site), served the way the
 frame asks for it, "/?appver=1.0.1". It notes when each request arrived, so a run can tell when
 the page's frame first asked for the site and when the site's first frame was on screen (the
-site reports that itself, from its second animation frame after load)."""
+site reports that itself, from its second animation frame after load). It also stands in for the
+icon-font host, so a benchmark run asks nothing of the internet: any font file it is asked for is
+answered with a system font."""
 
 import threading
 import time
@@ -11,6 +13,8 @@ from pathlib import Path
 FILES = Path(__file__).resolve().parent / "site"
 TYPES = {".html": "text/html; charset=utf-8", ".css": "text/css", ".js": "text/javascript"}
 ENTRY = "/?appver=1.0.1"
+FONT_PATH = "/t/c/"
+FONT = Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 
 
 class TestSite:
@@ -25,12 +29,18 @@ class TestSite:
                 with site.lock:
                     site.hits.append((time.monotonic(), self.path))
                     site.lock.notify_all()
+                if self.path.startswith(FONT_PATH):
+                    self.answer(FONT.read_bytes(), "font/ttf")
+                    return
                 name = "index.html" if self.path.startswith("/?") or self.path == "/" else \
                     self.path.split("?")[0].removeprefix("/site/")
                 file = FILES / name
                 body = file.read_bytes() if file.parent == FILES and file.is_file() else b""
+                self.answer(body, TYPES.get(file.suffix, "text/plain"))
+
+            def answer(self, body, content_type):
                 self.send_response(200 if body else 204)
-                self.send_header("Content-Type", TYPES.get(file.suffix, "text/plain"))
+                self.send_header("Content-Type", content_type)
                 self.send_header("Content-Length", str(len(body)))
                 self.send_header("Cache-Control", "no-store")
                 self.end_headers()
