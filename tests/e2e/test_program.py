@@ -229,11 +229,15 @@ class Pointer(Session):
         for i in range(1, 11):
             d.move_pointer(x + w // 8 + 30 * i, y + 28 + 20 * i)
             time.sleep(0.05)
-        # A real drag from the same place goes the way the tap went; once the window has
-        # followed it by exactly its travel, the tap carried the window nowhere.
-        d.drag(x + w // 8, y + 28, 50, 30, follow=self.win)
-        self.wait_geometry((x + 50, y + 30, w, hgt), "move by the drag after the tap only",
-                           tolerance=2)
+        # The maximise button's request goes the way the tap's went, through the page script and
+        # the shell to the window manager. Once the window is maximised, the tap's has had its
+        # turn; had it begun a move, the window would have come along with the pointer, and the
+        # click would have found no button under it.
+        self.click_at(maximise_button)
+        self.wait_maximized(True, "the maximise button after the tap")
+        self.click_at(maximise_button)
+        self.wait_maximized(False, "restore")
+        self.wait_geometry(start, "the window where it was before the tap")
 
     def test_edge_press_resizes_down_to_the_minimum(self):
         self.start()
