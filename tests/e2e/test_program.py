@@ -151,6 +151,11 @@ class Buttons(Session):
         self.click_at(hide_button)
         h.wait_until(lambda: self.desktop.map_state(self.win) == "IsUnMapped", 10,
                      what="the window to be unmapped")
+        # A call to the program's bus name is answered on its main loop, after anything the hide
+        # left queued there: the window is still hidden then.
+        h.call(self.desktop.bus(), h.WM_CLASS, "/" + h.WM_CLASS.replace(".", "/"),
+               "org.gtk.Actions", "List")
+        self.assertEqual(self.desktop.map_state(self.win), "IsUnMapped")
         # A second start asks the running program, on its main loop, to show its window; once the
         # window shows, the program came round after the hide and was still there to answer.
         with h.Program(self.desktop) as second:
