@@ -34,4 +34,6 @@ tools/win/wine-run.sh --prefix "$prefix" --create
 WINEPREFIX="$prefix" wineserver --persistent </dev/null >/dev/null 2>&1
 trap 'WINEPREFIX="$prefix" wineserver --kill >/dev/null 2>&1 || true' EXIT
 
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --repeat until-pass:2
+# No second try here either: a program Wine itself failed to start gets one in wine-run.sh, and
+# says so.
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the whole tree (program, unit and live tests) in build-asan with address and
-# undefined-behaviour checks and runs every test under them.
+# undefined-behaviour checks and runs the tests under them: all of them but the program's
+# end-to-end scenarios, of which one representative run (see the end).
 # Only this project's code is instrumented; GTK, WebKitGTK and the web processes they start are
 # not, and the checker's settings below do not change how those child processes run.
 set -euo pipefail
@@ -24,4 +25,17 @@ cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:strict_string_checks=1:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$PWD/tools/sanitize/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --repeat until-pass:2
+# What the checkers look at is our own code, and under them every test takes a few times longer.
+# So every test that reaches a part of it runs: the unit tests, the fuzz corpora, the Linux layer
+# with the real engine in process (live shell, sealed origin, bridge load), the tray, second
+# starts and downloads. The program's own end-to-end scenarios (e2e.program, kept whole in the
+# main run) mostly drive the window manager and the engine through the same few paths of ours, so
+# here they get one representative run: the first show, the framed site's refused texts, the
+# buttons through the bridge, and popups opened and closed; the runs that end with the close
+# button or the window manager's close must end with status 0, so the leak checker has read them
+# whole. The drags, edge and top-edge resizes, the killed run's cookie and the navigations to the
+# browser are left to the main run.
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E '^e2e\.program$'
+(cd tests/e2e && QORVI_BIN="$PWD/../../$build/shell/qorvi" PYTHONPATH="$PWD/../support" \
+  QORVI_E2E_ARTIFACTS="$PWD/../../$build/e2e-artifacts" timeout 600 /usr/bin/python3 -m unittest \
+  test_program.FirstShow test_program.FramedSite test_program.Buttons test_program.NewWindows)

@@ -9,9 +9,9 @@ tools/setup/install-deps.sh --tests --wine
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORVI_COMMUNITY_URL=http://127.0.0.1:47831 \
   -DQORVI_ICONFONT_HOST=127.0.0.1:47832 -DQORVI_ICONFONT_SCHEME=http
 cmake --build build -j"$(nproc)"
-# The desktop tests drive a real engine on two busy cores: one that fails gets one more run, and
-# its failure stays in the log for the next look at flaky tests.
-ctest --test-dir build --output-on-failure -j"$(nproc)" --repeat until-pass:2
+# Every run counts: no test gets a second try. The tests that drive the web engine take turns
+# (tests/CMakeLists.txt) and wait for what they need, not for the clock.
+ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # The Windows program, cross-built, with its tests under Wine.
 tools/build-windows.sh

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "live_page.hpp"
@@ -41,12 +42,13 @@ struct Answer {
 };
 
 // A loopback server on a fixed port, answering "path?query" from a table the test fills, and
-// recording every request and every POSTed report.
+// recording every request and every POSTed report. The first answers come with it, so they are
+// there before anything can ask.
 class LoopbackServer {
 public:
-    explicit LoopbackServer(guint port)
+    LoopbackServer(guint port, std::map<std::string, Answer> answers)
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): GObject's constructor is variadic
-        : server_(adopt(soup_server_new(nullptr, nullptr))) {
+        : server_(adopt(soup_server_new(nullptr, nullptr))), answers_(std::move(answers)) {
         soup_server_add_handler(server_.get(), nullptr, &LoopbackServer::on_request, this, nullptr);
         GError* raw = nullptr;
         listening_ = soup_server_listen_local(server_.get(), port, SOUP_SERVER_LISTEN_IPV4_ONLY,
@@ -197,18 +199,6 @@ addEventListener('load', () => {
 
 class SealedOrigin : public ::testing::Test {
 protected:
-    SealedOrigin() {
-        site.answer("/?appver=1.0.1", {200, "text/html", hostile_page, {}});
-        site.answer("/selfnav", {200, "text/html", self_navigating_page, {}});
-        site.answer("/landed", {200, "text/html", "<!doctype html><p>landed", {}});
-        site.answer("/pixel.svg",
-                    {200,
-                     "image/svg+xml",
-                     R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)",
-                     {}});
-        font.answer(font_file, {200, "text/html", read_file(font_path), {}});
-    }
-
     void SetUp() override {
         ASSERT_STREQ(QORVI_ICONFONT_ORIGIN, "http://127.0.0.1:47832")
             << "build with -DQORVI_ICONFONT_HOST=127.0.0.1:47832 -DQORVI_ICONFONT_SCHEME=http";
@@ -220,9 +210,18 @@ protected:
     json eval(const std::string& body) { return page.eval(body); }
 
     static constexpr const char* font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    // Up before the page, so its frame and its font find them.
-    LoopbackServer site{community_port};
-    LoopbackServer font{font_port};
+    // Up, and answering, before the page: the page's start runs the main loop, which serves its
+    // frame and its font as soon as it asks, and it may ask before its start is over.
+    LoopbackServer site{community_port,
+                        {{"/?appver=1.0.1", {200, "text/html", hostile_page, {}}},
+                         {"/selfnav", {200, "text/html", self_navigating_page, {}}},
+                         {"/landed", {200, "text/html", "<!doctype html><p>landed", {}}},
+                         {"/pixel.svg",
+                          {200,
+                           "image/svg+xml",
+                           R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)",
+                           {}}}}};
+    LoopbackServer font{font_port, {{font_file, {200, "text/html", read_file(font_path), {}}}}};
     testing::LivePage page;
 };
 

@@ -2,6 +2,7 @@
 
 import contextlib
 import os
+import sqlite3
 import subprocess
 import tempfile
 import time
@@ -11,9 +12,9 @@ import harness as h
 
 START_W, START_H = 1520, 780
 MIN_W, MIN_H = 1102, 638
-# Negative checks (the window did NOT move / hide) give the program this long to misbehave; the
-# positive checks run beforehand in the same session show it acts well within it.
-SETTLE = 2.0
+# Negative checks (the window did NOT move / hide) wait for nothing by the clock: after the
+# forbidden action an allowed one goes through the same channel, and once its effect shows, the
+# forbidden one has had its turn.
 
 
 def hide_button(x, y, w, hgt):
@@ -128,13 +129,19 @@ class FramedSite(Session):
                                  what="the frame to post its requests")
         self.assertIsNone(posted["error"], "frame could not reach the message handler")
         self.assertEqual(posted["posted"], 9)
+        self.assertFalse(self.desktop.is_maximized(self.win))
 
-        time.sleep(SETTLE)
+        # The frame's texts went to the shell before its report; the page's own maximise button
+        # sends its request through the same message handler after them, and the window manager
+        # carries it out as it would a hide or a move. Once it shows, so would they.
+        self.click_at(maximise_button)
+        self.wait_maximized(True, "the page's own maximise after the frame's texts")
         self.assertTrue(self.program.running(), self.program.stderr)
         self.assertEqual(self.desktop.map_state(self.win), "IsViewable",
                          "a hide request from the frame was obeyed")
-        self.assertEqual(self.geometry(), before)
-        self.assertFalse(self.desktop.is_maximized(self.win))
+        self.click_at(maximise_button)
+        self.wait_maximized(False, "restore")
+        self.wait_geometry(before, "the place and size from before the frame's texts")
 
 
 class Buttons(Session):
@@ -144,9 +151,19 @@ class Buttons(Session):
         self.click_at(hide_button)
         h.wait_until(lambda: self.desktop.map_state(self.win) == "IsUnMapped", 10,
                      what="the window to be unmapped")
-        time.sleep(SETTLE)
-        self.assertTrue(self.program.running(), self.program.stderr)
+        # A call to the program's bus name is answered on its main loop, after anything the hide
+        # left queued there: the window is still hidden then.
+        h.call(self.desktop.bus(), h.WM_CLASS, "/" + h.WM_CLASS.replace(".", "/"),
+               "org.gtk.Actions", "List")
         self.assertEqual(self.desktop.map_state(self.win), "IsUnMapped")
+        # A second start asks the running program, on its main loop, to show its window; once the
+        # window shows, the program came round after the hide and was still there to answer.
+        with h.Program(self.desktop) as second:
+            self.assertEqual(second.wait_exit(60), 0,
+                             "the second start ran on its own: " + second.stderr)
+        h.wait_until(lambda: self.desktop.map_state(self.win) == "IsViewable", 30,
+                     what="the hidden window to show for the second start")
+        self.assertTrue(self.program.running(), self.program.stderr)
 
     def test_maximise_button_toggles_then_close_button_exits_zero(self):
         self.start()
@@ -184,16 +201,20 @@ class Pointer(Session):
             with self.subTest(name):
                 x, y, w, hgt = self.geometry()
                 px, py = at(w, hgt)
-                d.drag(x + px, y + py, dx, dy)
+                d.drag(x + px, y + py, dx, dy, follow=self.win)
                 self.wait_geometry((x + dx, y + dy, w, hgt), f"move by {name}", tolerance=2)
 
         x, y, w, hgt = self.geometry()
         bx, by = maximise_button(x, y, w, hgt)
         d.drag(bx, by, -200, 150)
-        time.sleep(SETTLE)
-        self.assertEqual(self.geometry(), (x, y, w, hgt), "pressing a button moved the window")
+        # A drag from the drag area goes through the same page script and shell as the press on
+        # the button did; once the window has followed it by exactly its travel, the button's
+        # press moved nothing.
+        d.drag(x + w // 8, y + 28, 60, 40, follow=self.win)
+        self.wait_geometry((x + 60, y + 40, w, hgt), "move by the drag area only", tolerance=2)
         self.assertFalse(d.is_maximized(self.win))
 
+        x, y, w, hgt = self.geometry()
         d.double_click(x + w // 8, y + 28)
         self.wait_maximized(True, "double click maximises")
         d.double_click(h.SCREEN_W // 8, 28)
@@ -208,12 +229,20 @@ class Pointer(Session):
         # Press and release come together, as from a touchpad tap; a move the shell asks for
         # once the button is already up would glue the window to the pointer.
         d.click(x + w // 8, y + 28)
+        # The pointer wanders off only once a move asked for after the release would have begun.
         time.sleep(1)
         for i in range(1, 11):
             d.move_pointer(x + w // 8 + 30 * i, y + 28 + 20 * i)
             time.sleep(0.05)
-        time.sleep(SETTLE)
-        self.assertEqual(self.geometry(), start, "window followed the pointer after a tap")
+        # The maximise button's request goes the way the tap's went, through the page script and
+        # the shell to the window manager. Once the window is maximised, the tap's has had its
+        # turn; had it begun a move, the window would have come along with the pointer, and the
+        # click would have found no button under it.
+        self.click_at(maximise_button)
+        self.wait_maximized(True, "the maximise button after the tap")
+        self.click_at(maximise_button)
+        self.wait_maximized(False, "restore")
+        self.wait_geometry(start, "the window where it was before the tap")
 
     def test_edge_press_resizes_down_to_the_minimum(self):
         self.start()
@@ -229,13 +258,13 @@ class Pointer(Session):
             with self.subTest(edge):
                 start = self.geometry()
                 px, py = at(*start[2:])
-                d.drag(start[0] + px, start[1] + py, dx, dy)
+                d.drag(start[0] + px, start[1] + py, dx, dy, follow=self.win)
                 self.wait_geometry(tuple(a + b for a, b in zip(start, change)),
                                    f"resize from the {edge} edge")
 
         with self.subTest("bottom-right corner past the minimum"):
             x, y, w, hgt = self.geometry()
-            d.drag(x + w - 1, y + hgt - 1, -(w - 200), -(hgt - 150))
+            d.drag(x + w - 1, y + hgt - 1, -(w - 200), -(hgt - 150), follow=self.win)
             self.wait_geometry((x, y, MIN_W, MIN_H), "shrink stops at the minimum")
 
 
@@ -258,7 +287,7 @@ class TopEdge(Session):
             with self.subTest(where):
                 start = self.geometry()
                 px, py = at(start[2])
-                d.drag(start[0] + px, start[1] + py, dx, dy)
+                d.drag(start[0] + px, start[1] + py, dx, dy, follow=self.win)
                 self.wait_geometry(tuple(a + b for a, b in zip(start, change)),
                                    f"drag from the {where}")
 
@@ -269,11 +298,13 @@ class Cookies(Session):
         site = self.site
         h.wait_until(lambda: any(site.carried_cookie(c) for _, c in site.snapshot()), 60,
                      what="the site's cookie on a later request")
-        # The kill comes a second later, as an abrupt end of a user's session might.
-        time.sleep(1)
-        self.program.kill()
         env = self.desktop.env
         profile = os.path.join(env["XDG_DATA_HOME"], h.WM_CLASS)
+        # The kill comes as soon as the cookie is in the profile's store, as an abrupt end of a
+        # user's session might.
+        h.wait_until(lambda: stored_cookie_names(os.path.join(profile, "cookies.sqlite"))
+                     & set(h.COOKIES), 60, what="the site's cookie in the profile's store")
+        self.program.kill()
         self.assertTrue(os.path.isdir(profile) and os.listdir(profile),
                         "nothing stored under XDG_DATA_HOME/com.halvenro.pc")
         self.assertTrue(os.path.isdir(os.path.join(env["XDG_CACHE_HOME"], h.WM_CLASS)),
@@ -290,6 +321,12 @@ class Cookies(Session):
                                    what="the second run to load the site") and first_page_request()
         self.assertTrue(site.carried_cookie(cookies),
                         f"second run's first page request carried {cookies}")
+
+
+def stored_cookie_names(path):
+    """Names of the cookies in the profile's cookie store, read while the program runs."""
+    with contextlib.closing(sqlite3.connect(f"file:{path}?mode=ro", uri=True, timeout=5)) as db:
+        return {name for (name,) in db.execute("SELECT name FROM moz_cookies")}
 
 
 class StartupFailure(unittest.TestCase):
@@ -401,11 +438,11 @@ document.getElementById('go').addEventListener('click', (e) => {
         self.desktop.xdotool("windowactivate", "--sync", popup)
         self.desktop.key("alt+F4")
         self.wait_gone(popup, "the popup to close")
-        time.sleep(SETTLE)
+        # Another popup from the frame goes through the same shell; once it shows, the first
+        # one's close has had its turn. This one stays open.
+        self.open_popup()
         self.assertTrue(self.program.running(), self.program.stderr)
         self.assertEqual(self.desktop.map_state(self.win), "IsViewable")
-
-        self.open_popup()  # and this one stays open
         self.click_at(close_button)
         self.assertEqual(self.program.wait_exit(30), 0, self.program.stderr)
 
@@ -425,10 +462,15 @@ class TopLevelNavigation(OtherOrigin):
         # The address goes to the desktop's browser instead of replacing the application.
         h.wait_until(lambda: opened() == [self.other.origin + "/elsewhere"], 30,
                      what="the address to reach the default browser")
-        time.sleep(SETTLE)
-        self.assertTrue(self.program.running(), self.program.stderr)
+        # The shell decides on the document's response, the moment it hands the address on. A
+        # document let through would take the page's place: the hide button would find no page
+        # to answer it, or, pressed just before, the document's script would have reported by
+        # the time the window is hidden.
         self.click_at(hide_button)
         self.wait_hidden()
+        self.assertTrue(self.program.running(), self.program.stderr)
+        self.assertIsNone(self.other.report("elsewhere-shown"),
+                          "the main window showed the address as well")
 
 class OneAddressPerClick(Session):
     """Top-level navigations the frame asks for reach the desktop's browser only as the user's

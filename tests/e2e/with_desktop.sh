@@ -7,6 +7,5 @@ wm=""
 xvfb=""
 trap 'kill $wm $xvfb 2>/dev/null || true' EXIT
 start_xvfb 1920x1080x24
-openbox >/dev/null 2>&1 &
-wm=$!
+start_openbox
 dbus-run-session -- "$@"

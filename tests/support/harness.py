@@ -370,12 +370,28 @@ class Desktop:
             self.xdotool("mouseup", button)
             time.sleep(gap)
 
-    def drag(self, x, y, dx, dy, steps=10, settle=0.5):
-        """Press at (x, y), glide by (dx, dy) in steps, release. The pause after the press gives
-        the page time to tell the shell and the shell time to hand the drag to the window
-        manager, which only then follows the pointer."""
+    def drag(self, x, y, dx, dy, steps=10, follow=None, settle=0.5):
+        """Press at (x, y), glide by (dx, dy) in steps, release. The press goes through the page
+        to the shell and on to the window manager, which only then follows the pointer, from
+        where the pointer is when it takes over. With `follow` (a window that must move or
+        resize), a first step of one pixel is taken, and taken again, until that window has
+        followed it, however long the hand-over takes; without it, for a drag that must not
+        move anything, the press gets `settle` seconds."""
         self.press(x, y)
-        time.sleep(settle)
+        if follow is None:
+            time.sleep(settle)
+        else:
+            start = self.geometry(follow)
+            # The window manager follows motion, not a place, so the pointer goes back and forth
+            # between the press and one pixel along the drag: wherever the hand-over catches it,
+            # it is at most a pixel from the press, and one of the two places moves the window.
+            nudge = [(x, y), (x + (dx > 0) - (dx < 0), y + (dy > 0) - (dy < 0))]
+
+            def followed():
+                nudge.reverse()
+                self.move_pointer(*nudge[0])
+                return self.geometry(follow) != start
+            wait_until(followed, 30, what="the window to follow the drag's first step")
         for i in range(1, steps + 1):
             self.move_pointer(x + dx * i // steps, y + dy * i // steps)
             time.sleep(0.03)
@@ -803,6 +819,11 @@ fetch('/report', {method: 'POST', body: JSON.stringify(seen)})
 """
 
 
+ELSEWHERE_PAGE = b"""<!doctype html><title>elsewhere</title><p>elsewhere<script>
+fetch('/report', {method: 'POST', body: JSON.stringify({kind: 'elsewhere-shown'})});
+</script>"""
+
+
 class OtherSite:
     """A second loopback origin: the page a sign-in popup shows, which sets a cookie, writes to
     its opener and closes itself once release() is called, and a page to send the main window
@@ -847,7 +868,9 @@ class OtherSite:
                     site._release.wait(60)
                     self._send(b"")
                 elif path == "/elsewhere":
-                    self._send(b"<!doctype html><title>elsewhere</title><p>elsewhere")
+                    # Asked for either way, since the shell decides on the response; shown, it
+                    # says so.
+                    self._send(ELSEWHERE_PAGE)
                 else:
                     self.send_error(404)
 
@@ -1005,6 +1028,10 @@ class Watcher:
         self._object = None
         self._owner = None
 
+    @property
+    def running(self):
+        return self._owner is not None
+
     def start(self):
         Gio, _ = _gi()
         self._object = self.bus.register_object(WATCHER_PATH, self._info, self._on_method,
@@ -1019,6 +1046,7 @@ class Watcher:
         Gio, _ = _gi()
         Gio.bus_unown_name(self._owner)
         self.bus.unregister_object(self._object)
+        self._owner = self._object = None
         wait_until(lambda: not name_has_owner(self.bus, WATCHER_NAME), 30,
                    what="the watcher to go", poll=pump)
 

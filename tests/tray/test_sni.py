@@ -29,6 +29,11 @@ def expected_icon_argb():
     return bytes(argb)
 
 
+def end_program(program):
+    if program.running():
+        program.kill()
+
+
 class ItemOnTheSessionBus(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -40,10 +45,21 @@ class ItemOnTheSessionBus(unittest.TestCase):
     def tearDownClass(cls):
         cls.desktop.close()
 
+    def setUp(self):
+        # The tests share the desktop and its watcher: one that fails with the watcher stopped,
+        # or with its program still up, must not leave the next without a tray or with an item
+        # too many.
+        self.addCleanup(self.restart_watcher)
+
+    def restart_watcher(self):
+        if not self.watcher.running:
+            self.watcher.start()
+
     def start_item(self):
         """Starts the program; returns it, a host for its item and the menu's ids by title."""
         queries, registered = self.watcher.host_queries, len(self.watcher.registrations)
         program = self.desktop.start_program()
+        self.addCleanup(end_program, program)
         sender, service = self.watcher.wait_registration(registered + 1)
         # Answered before any later call of ours is sent, so the item knows it is drawn.
         self.watcher.wait_host_query(queries + 1)

@@ -47,6 +47,19 @@ def start_desktop():
     DESKTOP["env"] = {"DISPLAY": ":" + number}
     DESKTOP["wm"] = subprocess.Popen(["openbox"], env={**os.environ, **DESKTOP["env"]},
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Only once it names its check window on the root does it manage the screen; a box shown
+    # before that would be placed later, under the watcher's feet.
+    for _ in range(400):
+        check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                               env={**os.environ, **DESKTOP["env"]}, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, timeout=20)
+        if b"window id" in check.stdout or DESKTOP["wm"].poll() is not None:
+            break
+        time.sleep(0.05)
+    else:
+        raise RuntimeError("openbox did not take the screen")
+    if DESKTOP["wm"].poll() is not None:
+        raise RuntimeError(f"openbox ended with status {DESKTOP['wm'].returncode}")
     subprocess.run([os.environ["QORVI_WINE_RUN"], "--prefix", os.environ["QORVI_WINEPREFIX"],
                     "--create"], env={**os.environ, **DESKTOP["env"]}, check=True)
 

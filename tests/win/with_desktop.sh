@@ -16,8 +16,7 @@ if [ "${1:-}" = "--host" ]; then
   xvfb=""
   trap 'kill $wm $xvfb 2>/dev/null || true' EXIT
   start_xvfb "${QORVI_SCREEN:-1920x1080x24}"
-  openbox >/dev/null 2>&1 &
-  wm=$!
+  start_openbox
   status=0
   "$@" || status=$?
   exit "$status"
@@ -32,8 +31,7 @@ xvfb=""
 # or the next run would find it still bound to a display that no longer exists.
 trap 'WINEPREFIX="$prefix" timeout 30 wineserver -w 2>/dev/null || true; kill $wm $xvfb 2>/dev/null || true' EXIT
 start_xvfb "${QORVI_SCREEN:-1920x1080x24}"
-openbox >/dev/null 2>&1 &
-wm=$!
+start_openbox
 # The prefix is made on this display, so its desktop belongs to it.
 if [ -n "${QORVI_DPI:-}" ] && [ ! -f "$prefix/system.reg" ]; then
   "$wine_run" --prefix "$prefix" --create

@@ -6,7 +6,7 @@
 # The prefix is created in a step of its own, under a lock, before the first program runs in it:
 # creating it and running a program in one go is where Wine is slow and flaky. The exit status
 # and the standard streams of the program are passed on (the streams once it has ended); 124
-# means it ran out of time.
+# means it ran out of time. A program Wine could not start at all gets one more start (below).
 set -euo pipefail
 
 prefix=""
@@ -60,18 +60,33 @@ $create_only && exit 0
 out="$(mktemp)"
 err="$(mktemp)"
 trap 'rm -f "$out" "$err"' EXIT
+# Wine's loader names every module it maps (the loaddll channel, on stderr). The program's own
+# module among them means Wine did start it: whatever comes after is the program's doing.
+export WINEDEBUG=-all,+loaddll
+base="$(basename "$1")"
+module="${base%.[eE][xX][eE]}.exe"
+loader_lines='^[0-9a-f]{4}:trace:loaddll:'
 run_once() {
   status=0
-  started=$SECONDS
   timeout --kill-after=10 "$limit" wine "$@" >"$out" 2>"$err" || status=$?
 }
+loaded() {
+  grep -E "$loader_lines" "$err" | grep -qiF "\\$module\""
+}
 run_once "$@"
-# Now and then, with many programs starting at once, Wine gives up on one before it runs a line
-# of it: a failure within moments and not a byte written. That one gets a second start.
-if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && [ $((SECONDS - started)) -lt 5 ]    && [ ! -s "$out" ] && [ ! -s "$err" ]; then
-  echo "wine-run.sh: $1 ended with status $status before writing anything; starting it again" >&2
+# Now and then, with many programs starting at once, Wine gives up on one before it has even
+# mapped it. That one, and only that one, gets a second start, and says so; a program that ends
+# early, however early and however quietly, keeps its failure.
+if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && ! loaded; then
+  echo "wine-run.sh: Wine ended with status $status before it loaded $module; starting it again" >&2
+  grep -vE "$loader_lines" "$err" >&2 || true
   run_once "$@"
+  if [ "$status" -ne 0 ] && ! loaded; then
+    echo "wine-run.sh: Wine did not load $module the second time either (status $status)" >&2
+  fi
 fi
 cat "$out"
-cat "$err" >&2
+# The loader's lines are ours, not the program's: its own stream is passed on without them. (A
+# line the program leaves unfinished when a module is loaded takes the loader's line with it.)
+grep -vE "$loader_lines" "$err" >&2 || true
 exit "$status"
