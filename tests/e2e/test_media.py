@@ -253,6 +253,7 @@ class MediaControlsTest(unittest.TestCase):
         ]
         for number, (word, title) in enumerate(forged, start=1):
             with self.subTest(word=word[:60]):
+                seen = len(self.controls.titles)
                 self.tell(word)
                 if word.startswith(("nested", "cross")):
                     where = word.split()[0]
@@ -266,7 +267,7 @@ class MediaControlsTest(unittest.TestCase):
                 self.tell(f"title allowed-{number}")
                 self.wait_title(f"allowed-{number}")
                 # ... after which the forged one has never been shown.
-                shown = [t for t in self.controls.titles if not t.startswith("allowed-")]
+                shown = [t for t in self.controls.titles[seen:] if not t.startswith("allowed-")]
                 self.assertEqual(shown, [], f"forged {title!r} reached the player")
 
         # A popup on the community origin: opened by a real click, as the site would.
