@@ -41,16 +41,17 @@ MediaChannel::MediaChannel(GDBusConnection* bus, MediaPlayer::Identity identity,
 }
 
 MediaChannel::~MediaChannel() {
-    if (content_ != nullptr && handler_ != 0) {
-        g_signal_handler_disconnect(content_, handler_);
+    if (content_ && handler_ != 0) {
+        g_signal_handler_disconnect(content_.get(), handler_);
     }
 }
 
 void MediaChannel::install(WebKitUserContentManager* content) {
-    if (content_ != nullptr) {
+    if (content_) {
         return;  // the main window's alone
     }
-    content_ = content;
+    content_ = ObjectPtr<WebKitUserContentManager>(
+        WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content)));
     const std::string handler(media::media_handler_name);
     const std::string world(media::relay_world_name);
     const std::string signal = "script-message-with-reply-received::" + handler;

@@ -52,7 +52,7 @@ private:
     std::unique_ptr<MediaPlayer> player_;
     ObjectPtr<JSCContext> values_;  // where the answers' values are made
     ReplyPtr poll_;                 // the frame's outstanding ask for the next command
-    WebKitUserContentManager* content_ = nullptr;  // held by the main window's view
+    ObjectPtr<WebKitUserContentManager> content_;  // the main window's; may outlive its view
     gulong handler_ = 0;
 };
 
