@@ -1,10 +1,9 @@
 #include "media/media_message.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 
 namespace qorvi::media {
 namespace {
@@ -85,8 +84,8 @@ Outcome<MediaState> parse_state(const Json& state) {
     if (!state.is_object()) {
         return Failure{"\"state\" is not an object"};
     }
-    if (auto known = only_fields(state, "state", {"metadata", "playbackState", "actions",
-                                                  "duration"});
+    if (auto known =
+            only_fields(state, "state", {"metadata", "playbackState", "actions", "duration"});
         !known) {
         return known.failure();
     }
@@ -119,9 +118,9 @@ Outcome<MediaState> parse_state(const Json& state) {
                            std::to_string(media_action_count) + " actions"};
         }
         for (const auto& name : *actions) {
-            const auto action =
-                name.is_string() ? action_from_name(name.get_ref<const std::string&>())
-                                 : std::nullopt;
+            const auto action = name.is_string()
+                                    ? action_from_name(name.get_ref<const std::string&>())
+                                    : std::nullopt;
             if (!action) {
                 return Failure{"\"actions\" holds " + name.dump() + ", which is no known action"};
             }

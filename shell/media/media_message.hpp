@@ -54,7 +54,7 @@ struct NextCommandMessage {};
 using MediaMessage = std::variant<StateMessage, NextCommandMessage>;
 
 // Limits a message must keep; longer ones are refused whole.
-inline constexpr std::size_t max_media_message_bytes = 16 * 1024;
+inline constexpr std::size_t max_media_message_bytes = std::size_t{16} * 1024;
 inline constexpr std::size_t max_text_bytes = 1024;
 inline constexpr std::size_t max_art_url_bytes = 2048;
 inline constexpr double max_duration_seconds = 1e9;

@@ -26,12 +26,13 @@ MediaState parsed_state(const std::string& text) {
 }
 
 TEST(MediaMessage, ReadsWhatTheRelaySends) {
-    const auto state = parsed_state(state_message(
-        R"({"metadata":{"title":"夜曲","artist":"歌手","album":"专辑",)"
-        R"("artwork":"https://music.example/c.png"},"playbackState":"playing",)"
-        R"("actions":["play","pause","nexttrack"],"duration":215.5})"));
+    const auto state = parsed_state(
+        state_message(R"({"metadata":{"title":"夜曲","artist":"歌手","album":"专辑",)"
+                      R"("artwork":"https://music.example/c.png"},"playbackState":"playing",)"
+                      R"("actions":["play","pause","nexttrack"],"duration":215.5})"));
     ASSERT_TRUE(state.metadata);
-    EXPECT_EQ(*state.metadata, (TrackMetadata{"夜曲", "歌手", "专辑", "https://music.example/c.png"}));
+    EXPECT_EQ(*state.metadata,
+              (TrackMetadata{"夜曲", "歌手", "专辑", "https://music.example/c.png"}));
     EXPECT_EQ(state.playback, PlaybackState::Playing);
     EXPECT_TRUE(state.has_action(MediaAction::Play));
     EXPECT_TRUE(state.has_action(MediaAction::NextTrack));
@@ -142,8 +143,7 @@ TEST(MediaSession, CommandsBecomeOnlyTheSitesOwnActions) {
         // Without the site's handler a command means nothing.
         {with(PlaybackState::Playing, {MediaAction::Play}), PlayPause, std::nullopt},
         {with(PlaybackState::Paused, {MediaAction::Pause}), PlayPause, std::nullopt},
-        {with(PlaybackState::Playing, {MediaAction::Play, MediaAction::Pause}), Next,
-         std::nullopt},
+        {with(PlaybackState::Playing, {MediaAction::Play, MediaAction::Pause}), Next, std::nullopt},
         {with(PlaybackState::Playing, {}), Stop, std::nullopt},
     };
     for (const auto& c : cases) {

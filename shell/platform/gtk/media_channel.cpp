@@ -1,5 +1,7 @@
 #include "platform/gtk/media_channel.hpp"
 
+#include <array>
+
 #include "media/media_message.hpp"
 #include "media/media_scripts.hpp"
 
@@ -10,17 +12,18 @@ namespace {
 // named one. The engine's patterns have no port: the scripts check the whole origin themselves.
 void add_script(WebKitUserContentManager* content, const std::string& source, const char* world,
                 const std::string& origin) {
-    const auto end = origin.find(':', origin.find("://") + 3);
+    const auto host = origin.find("://") + 3;
+    const auto end = origin.find(':', origin[host] == '[' ? origin.find(']', host) : host);
     const std::string pattern = origin.substr(0, end) + "/*";
-    const char* allow[] = {pattern.c_str(), nullptr};
+    const std::array<const char*, 2> allow{pattern.c_str(), nullptr};
     WebKitUserScript* script =
         world == nullptr
             ? webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr)
-            : webkit_user_script_new_for_world(source.c_str(),
-                                               WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
-                                               allow, nullptr);
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(),
+                                     nullptr)
+            : webkit_user_script_new_for_world(
+                  source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, allow.data(), nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 }
@@ -47,19 +50,19 @@ MediaChannel::~MediaChannel() {
 }
 
 void MediaChannel::install(WebKitUserContentManager* content) {
-    if (content_) {
-        return;  // the main window's alone
+    if (content_ || community_origin_.empty()) {
+        return;  // the main window's alone; and without a community origin, nothing to carry
     }
-    content_ = ObjectPtr<WebKitUserContentManager>(
-        WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content)));
+    content_ =
+        ObjectPtr<WebKitUserContentManager>(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content)));
     const std::string handler(media::media_handler_name);
     const std::string world(media::relay_world_name);
     const std::string signal = "script-message-with-reply-received::" + handler;
     // Connected before the channel exists, so no early text is lost.
-    handler_ = g_signal_connect(content, signal.c_str(), G_CALLBACK(&MediaChannel::on_message),
-                                this);
-    webkit_user_content_manager_register_script_message_handler_with_reply(
-        content, handler.c_str(), world.c_str());
+    handler_ =
+        g_signal_connect(content, signal.c_str(), G_CALLBACK(&MediaChannel::on_message), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(),
+                                                                           world.c_str());
     add_script(content, media::media_session_script(community_origin_), nullptr, community_origin_);
     add_script(content, media::media_relay_script(community_origin_, app_origin_), world.c_str(),
                community_origin_);
@@ -75,12 +78,11 @@ gboolean MediaChannel::on_message(WebKitUserContentManager* /*manager*/, JSCValu
         return TRUE;
     }
     const GCharPtr text(jsc_value_to_string(value));
-    channel->handle(text.get(), held.release());
+    channel->handle(text.get(), std::move(held));
     return TRUE;
 }
 
-void MediaChannel::handle(const std::string& text, WebKitScriptMessageReply* raw) {
-    ReplyPtr reply(raw);
+void MediaChannel::handle(const std::string& text, ReplyPtr reply) {
     auto message = media::parse_media_message(text);
     if (!message) {
         webkit_script_message_reply_return_error_message(

@@ -34,17 +34,17 @@ public:
     void forget_session();
 
 private:
-    static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value,
-                               WebKitScriptMessageReply* reply, gpointer self);
-    void handle(const std::string& text, WebKitScriptMessageReply* reply);
-    void on_command(media::PlayerCommand command);
-    void answer_poll();
-    void session_changed();
-
     struct ReplyUnref {
         void operator()(WebKitScriptMessageReply* r) const { webkit_script_message_reply_unref(r); }
     };
     using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
+
+    static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value,
+                               WebKitScriptMessageReply* reply, gpointer self);
+    void handle(const std::string& text, ReplyPtr reply);
+    void on_command(media::PlayerCommand command);
+    void answer_poll();
+    void session_changed();
 
     std::string community_origin_;
     std::string app_origin_;

@@ -1,5 +1,6 @@
 #include "platform/gtk/media_player.hpp"
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string_view>
@@ -54,8 +55,8 @@ constexpr const char* player_xml = R"xml(<node>
 </node>)xml";
 
 // Properties the desktop is told of whenever the session changes.
-constexpr std::string_view changing_properties[] = {
-    "PlaybackStatus", "Metadata", "CanGoNext", "CanGoPrevious", "CanPlay", "CanPause"};
+constexpr std::string_view changing_properties[] = {"PlaybackStatus", "Metadata", "CanGoNext",
+                                                    "CanGoPrevious",  "CanPlay",  "CanPause"};
 
 struct NodeInfoUnref {
     void operator()(GDBusNodeInfo* info) const { g_dbus_node_info_unref(info); }
@@ -119,13 +120,12 @@ void MediaPlayer::session_changed() {
     GVariantBuilder changed;
     g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
     for (const auto name : changing_properties) {
-        g_variant_builder_add(&changed, "{sv}", std::string(name).c_str(),
-                              player_property(name));
+        g_variant_builder_add(&changed, "{sv}", std::string(name).c_str(), player_property(name));
     }
-    g_dbus_connection_emit_signal(
-        connection_.get(), nullptr, object_path, "org.freedesktop.DBus.Properties",
-        "PropertiesChanged",
-        g_variant_new("(sa{sv}as)", player_interface, &changed, nullptr), nullptr);
+    g_dbus_connection_emit_signal(connection_.get(), nullptr, object_path,
+                                  "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                                  g_variant_new("(sa{sv}as)", player_interface, &changed, nullptr),
+                                  nullptr);
 }
 
 void MediaPlayer::publish() {
@@ -134,14 +134,14 @@ void MediaPlayer::publish() {
         g_warning("the media player's interface description does not parse");
         return;
     }
-    static const GDBusInterfaceVTable vtable{&MediaPlayer::on_method,
-                                             &MediaPlayer::on_get_property, nullptr, {}};
+    static const GDBusInterfaceVTable vtable{
+        &MediaPlayer::on_method, &MediaPlayer::on_get_property, nullptr, {}};
     for (auto [interface, registration] :
          {std::pair{root_interface, &root_}, std::pair{player_interface, &player_}}) {
         GError* raw = nullptr;
         const guint id = g_dbus_connection_register_object(
-            connection_.get(), object_path,
-            g_dbus_node_info_lookup_interface(node, interface), &vtable, this, nullptr, &raw);
+            connection_.get(), object_path, g_dbus_node_info_lookup_interface(node, interface),
+            &vtable, this, nullptr, &raw);
         const GErrorPtr error(raw);
         if (id == 0) {
             g_warning("the media player cannot be exported: %s",
@@ -152,9 +152,9 @@ void MediaPlayer::publish() {
         *registration = ObjectRegistration(connection_.get(), id);
     }
     // The object is there before the name, so whoever sees the name finds the player.
-    ownership_ = BusNameOwnership(g_bus_own_name_on_connection(
-        connection_.get(), bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr,
-        nullptr, nullptr, nullptr));
+    ownership_ = BusNameOwnership(g_bus_own_name_on_connection(connection_.get(), bus_name_.c_str(),
+                                                               G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
+                                                               nullptr, nullptr, nullptr, nullptr));
 }
 
 void MediaPlayer::withdraw() {
@@ -197,8 +197,7 @@ GVariant* MediaPlayer::on_get_property(GDBusConnection* /*connection*/, const gc
                           ? player->root_property(property)
                           : player->player_property(property);
     if (value == nullptr) {
-        g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s",
-                    property);
+        g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", property);
     }
     return value;
 }
@@ -275,19 +274,20 @@ GVariant* MediaPlayer::metadata() const {
         return g_variant_builder_end(&out);
     }
     const std::string track = "/com/halvenro/pc/track/" + std::to_string(session_.track_serial());
-    g_variant_builder_add(&out, "{sv}", "mpris:trackid",
-                          g_variant_new_object_path(track.c_str()));
+    g_variant_builder_add(&out, "{sv}", "mpris:trackid", g_variant_new_object_path(track.c_str()));
     const auto& m = *state.metadata;
     g_variant_builder_add(&out, "{sv}", "xesam:title", g_variant_new_string(m.title.c_str()));
     if (!m.artist.empty()) {
-        const char* artists[] = {m.artist.c_str(), nullptr};
-        g_variant_builder_add(&out, "{sv}", "xesam:artist", g_variant_new_strv(artists, 1));
+        const std::array<const char*, 1> artists{m.artist.c_str()};
+        g_variant_builder_add(&out, "{sv}", "xesam:artist",
+                              g_variant_new_strv(artists.data(), artists.size()));
     }
     if (!m.album.empty()) {
         g_variant_builder_add(&out, "{sv}", "xesam:album", g_variant_new_string(m.album.c_str()));
     }
     if (!m.art_url.empty()) {
-        g_variant_builder_add(&out, "{sv}", "mpris:artUrl", g_variant_new_string(m.art_url.c_str()));
+        g_variant_builder_add(&out, "{sv}", "mpris:artUrl",
+                              g_variant_new_string(m.art_url.c_str()));
     }
     if (state.duration_seconds) {
         g_variant_builder_add(

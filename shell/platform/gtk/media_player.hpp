@@ -43,9 +43,9 @@ private:
     static GVariant* on_get_property(GDBusConnection* connection, const gchar* sender,
                                      const gchar* path, const gchar* interface,
                                      const gchar* property, GError** error, gpointer self);
-    GVariant* root_property(std::string_view name) const;
-    GVariant* player_property(std::string_view name) const;
-    GVariant* metadata() const;
+    [[nodiscard]] GVariant* root_property(std::string_view name) const;
+    [[nodiscard]] GVariant* player_property(std::string_view name) const;
+    [[nodiscard]] GVariant* metadata() const;
     void publish();
     void withdraw();
 
