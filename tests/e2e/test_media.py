@@ -221,6 +221,9 @@ class MediaControlsTest(unittest.TestCase):
         last = self.site.reports_of("action")[-1]
         self.assertEqual((last["action"], last["hidden"]), ("nexttrack", True))
         self.assertEqual(self.controls.players(), [PLAYER])
+        # Raising the player brings the window back from the tray.
+        h.call(self.desktop.bus(), PLAYER, h.MPRIS_PATH, "org.mpris.MediaPlayer2", "Raise")
+        self.program.wait_state("shown")
 
         # Stop reaches the site too; a track change shows a new track.
         self.controls.send(PLAYER, "Stop")
