@@ -1,12 +1,12 @@
 """The test desktop every end-to-end and tray test runs on: a private X display (Xvfb) with
 openbox, a private session bus, tray hosts when asked (a test-side item watcher and host, or a
 real X tray), a test-side notification service, a sound server with a null sink, the desktop's
-media controls, the program under test with X queries and
-pointer actions, and the loopback stand-ins for the community site. Everything started here is
-stopped again, in reverse order, even when a test fails.
+media controls, the program under test with X queries and pointer actions, and the loopback
+stand-ins for the community site. Everything started here is stopped again, in reverse order,
+even when a test fails.
 
-Standard library only, except the pieces on the session bus (item watcher, notification service),
-which need /usr/bin/python3 with gi and load it when first used."""
+Standard library only, except the pieces on the session bus (item watcher, notification service,
+media controls), which need /usr/bin/python3 with gi and load it when first used."""
 
 import contextlib
 import http.server
