@@ -84,6 +84,7 @@ song.addEventListener('timeupdate', () => {
     if (verb === 'nested') document.getElementById('nested').contentWindow.postMessage(arg, '*');
     if (verb === 'cross') document.getElementById('cross').contentWindow.postMessage(arg, '*');
     if (verb === 'popup') popupArmed = true;
+    if (verb === 'go') { location.href = arg; return; }
     say('done', {word, channel: typeof (window.webkit && window.webkit.messageHandlers.qorviMedia)});
   }
 })();
@@ -130,7 +131,8 @@ class MediaControlsTest(unittest.TestCase):
         pages = {"/song.wav": ("audio/wav", tone()),
                  "/nested": ("text/html; charset=utf-8", NESTED.encode()),
                  "/cross": ("text/html; charset=utf-8", CROSS.encode()),
-                 "/popup": ("text/html; charset=utf-8", POPUP.encode())}
+                 "/popup": ("text/html; charset=utf-8", POPUP.encode()),
+                 "/plain": ("text/html; charset=utf-8", b"<!doctype html><p>no music here")}
         self.site = h.CommunitySite(extra=FRAME % h.SITE_PORT, pages=pages).__enter__()
         self.addCleanup(self.site.__exit__, None, None, None)
         self.program = d.start_program()
@@ -287,6 +289,10 @@ class MediaControlsTest(unittest.TestCase):
         # Nor can the community frame's own world post to the channel: only the relay can.
         self.assertEqual({r["channel"] for r in self.site.reports_of("done")}, {"undefined"})
         self.assertEqual(self.controls.players(), [PLAYER])
+
+        # The session ends with the site's document, and the player leaves the bus.
+        self.site.tell_frame("go /plain")
+        self.wait(lambda: self.controls.players() == [], "the player to leave")
 
 
 if __name__ == "__main__":
