@@ -114,8 +114,10 @@ const forge = (title) => {
 };
 %s
 </script>"""
-NESTED = FORGER % ("nested", "addEventListener('message', (e) => forge(e.data));")
-CROSS = FORGER % ("cross", "addEventListener('message', (e) => forge(e.data));")
+LISTENING = """addEventListener('message', (e) => forge(e.data));
+fetch('/report', {method: 'POST', body: JSON.stringify({kind: 'listening', where: '%s'})});"""
+NESTED = FORGER % ("nested", LISTENING % "nested")
+CROSS = FORGER % ("cross", LISTENING % "cross")
 POPUP = FORGER % ("popup", "forge('forged in a popup');")
 
 
@@ -238,6 +240,9 @@ class MediaControlsTest(unittest.TestCase):
     def test_only_the_community_frame_changes_the_player(self):
         self.tell("title allowed-0")
         self.wait_title("allowed-0")
+        # The site's own frames are ready to be told what to forge.
+        self.wait(lambda: {r["where"] for r in self.site.reports_of("listening")} ==
+                  {"nested", "cross"}, "the site's inner frames")
         forged = [
             # The community origin nested in its own frame, a cross-origin frame inside the
             # site, and a popup on the community origin: each tries every way it has.
