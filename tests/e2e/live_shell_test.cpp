@@ -106,6 +106,19 @@ TEST_F(LiveShell, PageSeesTheInjectedGlobalsAndTheDarkPreference) {
     EXPECT_EQ(seen["buttons"], json::array({0xe650, 0xe651, 0xeaf2}));
 }
 
+// The media channel lives in the shell's own script world, given only to the community frame:
+// the page itself can neither post to it nor set a media session for it to carry.
+TEST_F(LiveShell, PageHasNoWayToTheMediaChannel) {
+    // The same look-up finds the bridge's handler, so it would find the media channel's.
+    const json seen = eval(R"(
+        const handlers = window.webkit.messageHandlers;
+        return {bridge: typeof handlers.qorvi, media: typeof handlers.qorviMedia,
+                session: typeof navigator.mediaSession};)");
+    EXPECT_EQ(seen["bridge"], "object");
+    EXPECT_EQ(seen["media"], "undefined");
+    EXPECT_EQ(seen["session"], "undefined");
+}
+
 TEST_F(LiveShell, StoreServesEveryAssetWithItsType) {
     json keys = json::array();
     for (const auto& entry : store::embedded_page_assets()) {

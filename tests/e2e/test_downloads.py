@@ -14,6 +14,7 @@ SONG_A = os.urandom(300_000)
 SONG_B = os.urandom(200_000)
 CUT = os.urandom(400_000)
 HOSTILE = b"saved inside the folder"
+SONG_POPUP = os.urandom(150_000)
 
 DOWNLOADS = {
     "/dl/song-a": h.Download("song.mp3", SONG_A),
@@ -23,7 +24,13 @@ DOWNLOADS = {
     "/dl/cut": h.Download("cut.bin", CUT, cut_at=len(CUT) // 8),
     # Climbs out, hides, and is longer than a file name may be.
     "/dl/hostile": h.Download("../../..hidden" + "音" * 100 + ".mp3", HOSTILE),
+    "/dl/popup-song": h.Download("song.mp3", SONG_POPUP),
 }
+# More of the frame page: a click opens a window on a download, as a site's "download" button
+# that opens a new tab does.
+POPUP_ON_CLICK = """<script>
+document.addEventListener('click', () => window.open('/dl/popup-song', 'dl', 'width=400,height=300'));
+</script>"""
 SAVED, FAILED = "下载完成", "下载失败"
 
 
@@ -38,7 +45,8 @@ class Downloads(unittest.TestCase):
             f.write(USERS_OWN)
         self.opened = d.install_file_manager()
         self.notices = d.start_notification_service()
-        self.site = h.CommunitySite(extra=h.FRAME_DOWNLOADS, downloads=DOWNLOADS).__enter__()
+        self.site = h.CommunitySite(extra=h.FRAME_DOWNLOADS + POPUP_ON_CLICK,
+                                    downloads=DOWNLOADS).__enter__()
         self.addCleanup(self.site.__exit__, None, None, None)
         self.program = d.start_program()
         self.program.wait_for_window()
@@ -99,6 +107,16 @@ class Downloads(unittest.TestCase):
         h.wait_until(lambda: self.opened(), 30, what="the folder to be opened")
         # The desktop hands a handler a local folder as a path or as a file address.
         self.assertIn(self.opened(), ([self.folder], [pathlib.Path(self.folder).as_uri()]))
+        self.assertTrue(self.program.running(), self.program.stderr)
+
+    def test_a_popup_s_download_goes_through_the_same_saver(self):
+        x, y, width, height = self.desktop.geometry(self.program.window)
+        seen = len(self.notices.received())
+        self.desktop.click(x + width // 2, y + height // 2)
+        (notice,) = self.notices.wait_for(seen + 1)[seen:]
+        self.assertEqual((notice.summary, notice.body), (SAVED, "song (1).mp3"), notice)
+        # Beside the user's file, never over it, and nothing else left behind.
+        self.assertEqual(self.files(), {"song.mp3": USERS_OWN, "song (1).mp3": SONG_POPUP})
         self.assertTrue(self.program.running(), self.program.stderr)
 
 

@@ -1,11 +1,12 @@
 """The test desktop every end-to-end and tray test runs on: a private X display (Xvfb) with
 openbox, a private session bus, tray hosts when asked (a test-side item watcher and host, or a
-real X tray), a test-side notification service, the program under test with X queries and
-pointer actions, and the loopback stand-ins for the community site. Everything started here is
-stopped again, in reverse order, even when a test fails.
+real X tray), a test-side notification service, a sound server with a null sink, the desktop's
+media controls, the program under test with X queries and pointer actions, and the loopback
+stand-ins for the community site. Everything started here is stopped again, in reverse order,
+even when a test fails.
 
-Standard library only, except the pieces on the session bus (item watcher, notification service),
-which need /usr/bin/python3 with gi and load it when first used."""
+Standard library only, except the pieces on the session bus (item watcher, notification service,
+media controls), which need /usr/bin/python3 with gi and load it when first used."""
 
 import contextlib
 import http.server
@@ -209,6 +210,13 @@ class Desktop:
         service.start()
         self._stack.callback(service.stop)
         return service
+
+    def start_audio_sink(self):
+        """Starts a sound server with one sink that plays into nothing, in the desktop's runtime
+        folder where programs on it look for one; returns it."""
+        sink = AudioSink(self)
+        sink.start()
+        return sink
 
     def start_x_tray(self):
         """Starts a real X tray (trayer) mid-screen and returns its window once mapped."""
@@ -692,8 +700,9 @@ class Download:
 class CommunitySite:
     """Threaded loopback server standing in for the community application."""
 
-    def __init__(self, token="t1", post_texts=False, extra="", downloads=None):
+    def __init__(self, token="t1", post_texts=False, extra="", downloads=None, pages=None):
         self.token = token
+        self.pages = pages or {}  # path → (content type, bytes)
         self.post_texts = post_texts
         self.extra = extra  # more of the frame page, after its own script
         self.downloads = downloads or {}  # path → Download
@@ -726,6 +735,15 @@ class CommunitySite:
                 path = urllib.parse.urlsplit(self.path).path
                 if path in site.downloads:
                     site.downloads[path].send(self)
+                    return
+                if path in site.pages:
+                    kind, body = site.pages[path]
+                    self.send_response(200)
+                    self.send_header("Content-Type", kind)
+                    self.send_header("Cache-Control", "no-store")
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
                     return
                 if path == "/next":
                     # Long poll: the frame page asks for its next instruction (see FRAME_DOWNLOADS).
@@ -780,6 +798,11 @@ class CommunitySite:
     def tell_frame(self, text):
         """Hands the frame page its next instruction, if it asks for them."""
         self._to_frame.put(text)
+
+    def reports_of(self, kind):
+        """Every report of that kind so far, in order."""
+        with self._lock:
+            return [r for r, _ in self.reports if r.get("kind") == kind]
 
     def report(self, kind):
         with self._lock:
@@ -1122,6 +1145,77 @@ NOTIFICATIONS_XML = """<node><interface name="org.freedesktop.Notifications">
   <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
   <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
 </interface></node>"""
+
+
+class AudioSink:
+    """A sound server (PulseAudio) with a null sink, private to one desktop."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.proc = None
+
+    def start(self):
+        d = self.desktop
+        self.proc = d.spawn(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                             "--disallow-exit", "--use-pid-file=no", "--disable-shm=yes",
+                             "-L", "module-null-sink", "-L", "module-native-protocol-unix"])
+
+        def up():
+            if self.proc.poll() is not None:
+                raise AssertionError(f"the sound server ended with status {self.proc.returncode}")
+            return run(["pactl", "info"], d.env, check=False).returncode == 0
+        wait_until(up, 30, what="the sound server", fatal=AssertionError)
+
+    def streams(self):
+        """The streams playing into the sink now, one line each."""
+        out = run(["pactl", "list", "short", "sink-inputs"], self.desktop.env).stdout.decode()
+        return [line for line in out.splitlines() if line.strip()]
+
+
+MPRIS_PREFIX = "org.mpris.MediaPlayer2."
+MPRIS_PATH = "/org/mpris/MediaPlayer2"
+MPRIS_PLAYER = "org.mpris.MediaPlayer2.Player"
+
+
+class MediaControls:
+    """What a desktop's media controls and media keys do with the players on the session bus:
+    find them, read them, send them commands; and the history of every title a player showed,
+    from its change signals. Served by the default main context: wait with poll=pump."""
+
+    def __init__(self, bus):
+        self.bus = bus
+        self.titles = []  # every xesam:title any player announced or was read with, in order
+        Gio, _ = _gi()
+        self._subscription = bus.signal_subscribe(
+            None, "org.freedesktop.DBus.Properties", "PropertiesChanged", MPRIS_PATH, None,
+            Gio.DBusSignalFlags.NONE, self._on_changed)
+
+    def close(self):
+        self.bus.signal_unsubscribe(self._subscription)
+
+    def _on_changed(self, _bus, _sender, _path, _iface, _signal, params):
+        _interface, changed, _gone = params.unpack()
+        title = changed.get("Metadata", {}).get("xesam:title")
+        if title is not None:
+            self.titles.append(title)
+
+    def players(self):
+        """The names of every media player on the bus."""
+        names = call(self.bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                     "org.freedesktop.DBus", "ListNames")[0]
+        return sorted(n for n in names if n.startswith(MPRIS_PREFIX))
+
+    def properties(self, name, interface=MPRIS_PLAYER):
+        _, GLib = _gi()
+        values = call(self.bus, name, MPRIS_PATH, "org.freedesktop.DBus.Properties", "GetAll",
+                      GLib.Variant("(s)", (interface,)))[0]
+        title = values.get("Metadata", {}).get("xesam:title")
+        if title is not None:
+            self.titles.append(title)
+        return values
+
+    def send(self, name, method):
+        call(self.bus, name, MPRIS_PATH, MPRIS_PLAYER, method)
 
 
 class Notification:

@@ -10,11 +10,11 @@ packages=(
 for option in "$@"; do
   case "$option" in
     # What the tests need besides: a private display with a window manager, a D-Bus session,
-    # input, screenshots, tray hosts, a font for the icon-font host's stand-in to serve, and
-    # clang with libFuzzer for the fuzz targets.
+    # input, screenshots, tray hosts, a sound server for real playback, a font for the icon-font
+    # host's stand-in to serve, and clang with libFuzzer for the fuzz targets.
     --tests)
       packages+=(xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick fonts-dejavu-core
-                 python3-gi gir1.2-glib-2.0 trayer
+                 python3-gi gir1.2-glib-2.0 trayer pulseaudio
                  clang-14 libclang-rt-14-dev) ;;
     # The Windows cross build: compilers, Debian's sources of the libraries it compiles, and a
     # reader of its resources. Building needs no Wine.

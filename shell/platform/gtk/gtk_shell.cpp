@@ -20,6 +20,9 @@
 #ifndef QORVI_ICONFONT_HOST
 #define QORVI_ICONFONT_HOST ""
 #endif
+#ifndef QORVI_COMMUNITY_URL
+#define QORVI_COMMUNITY_URL ""
+#endif
 #ifndef QORVI_ICONFONT_SCHEME
 #define QORVI_ICONFONT_SCHEME "https"
 #endif
@@ -57,6 +60,46 @@ gboolean run_task(gpointer task) {
 
 void free_task(gpointer task) {
     delete static_cast<runtime::Task*>(task);
+}
+
+// "scheme://host[:port]" as a document's location.origin spells it: no default port.
+std::string origin_of(std::string_view address) {
+    const auto parsed = parse_address(address);
+    if (!parsed) {
+        return {};
+    }
+    const bool v6 = parsed->host.find(':') != std::string::npos;
+    std::string origin = parsed->scheme + "://" + (v6 ? "[" + parsed->host + "]" : parsed->host);
+    const bool default_port = (parsed->scheme == "http" && parsed->port == 80) ||
+                              (parsed->scheme == "https" && parsed->port == 443);
+    if (parsed->port && !default_port) {
+        origin += ":" + std::to_string(*parsed->port);
+    }
+    return origin;
+}
+
+// The engine's web processes publish a media player of their own on the session bus whenever
+// media plays, one the program cannot name: its name loses every non-ASCII character and its
+// desktop entry stays empty, whatever the settings say. The program publishes its own player, so
+// the engine's processes, which the shell starts after this, are given no bus to publish on. The
+// shell keeps its own connection, made before, for the whole run, and hands the real address to
+// the programs it opens.
+ObjectPtr<GDBusConnection> keep_session_bus_from_web_processes(std::string& address) {
+    GError* raw = nullptr;
+    auto bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    const GErrorPtr error(raw);
+    if (!bus) {
+        return bus;  // no bus: nothing for them to publish on either
+    }
+    if (const char* real = g_getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        address = real;
+    } else {
+        GCharPtr found(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+        address = found ? found.get() : "";
+    }
+    // Only the UI thread runs yet besides idle pool workers, none of which reads the environment.
+    g_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", TRUE);
+    return bus;
 }
 
 }  // namespace
@@ -99,6 +142,7 @@ Status GtkShell::create_web_context() {
     const std::string& id = context_.identity.identifier;
     const GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr));
     const GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr));
+    bus_ = keep_session_bus_from_web_processes(bus_address_);
     const auto data = adopt(webkit_website_data_manager_new(
         "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
     // The community site is third-party to our page; its login must still stick.
@@ -149,6 +193,10 @@ Status GtkShell::create_web_context() {
         context_.identity.product_name, id,
         [this](const std::string& folder) { (void)open_with_default_handler(folder); });
     downloads_ = std::make_unique<DownloadSaver>(web_context_.get(), *notifications_);
+    media_ = std::make_unique<MediaChannel>(
+        bus_.get(), MediaPlayer::Identity{context_.identity.product_name, id},
+        origin_of(QORVI_COMMUNITY_URL), app_origin,
+        [this] { (void)app::handle_second_start(*this); });
     return Done{};
 }
 
@@ -228,8 +276,13 @@ void GtkShell::spawn(runtime::Task task) {
 }
 
 Status GtkShell::open_with_default_handler(std::string address) {
+    // The handler gets the session bus the shell's own web processes are kept from.
+    const auto launch = adopt(g_app_launch_context_new());
+    if (!bus_address_.empty()) {
+        g_app_launch_context_setenv(launch.get(), "DBUS_SESSION_BUS_ADDRESS", bus_address_.c_str());
+    }
     GError* raw = nullptr;
-    if (g_app_info_launch_default_for_uri(address.c_str(), nullptr, &raw) == FALSE) {
+    if (g_app_info_launch_default_for_uri(address.c_str(), launch.get(), &raw) == FALSE) {
         const GErrorPtr error(raw);
         return Failure{error ? error->message : "no handler for this address"};
     }

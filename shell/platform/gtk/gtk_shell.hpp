@@ -12,6 +12,7 @@
 #include "platform/gtk/desktop_notifications.hpp"
 #include "platform/gtk/download_saver.hpp"
 #include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/media_channel.hpp"
 #include "platform/gtk/popup_window.hpp"
 #include "platform/gtk/scheme_handler.hpp"
 #include "platform/gtk/tray_icon.hpp"
@@ -72,6 +73,8 @@ public:
     [[nodiscard]] bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
     // Whether a tray icon is on screen now, to bring a hidden window back from.
     [[nodiscard]] bool tray_shown() const { return tray_ && tray_->shown(); }
+    // The community frame's media session, for the main window's web view to carry.
+    [[nodiscard]] MediaChannel* media() const { return media_.get(); }
 
 private:
     runtime::ShellBuilder builder_;
@@ -84,6 +87,9 @@ private:
     ObjectPtr<WebKitWebContext> web_context_;
     std::unique_ptr<DesktopNotifications> notifications_;
     std::unique_ptr<DownloadSaver> downloads_;
+    ObjectPtr<GDBusConnection> bus_;  // held for the run: see create_web_context
+    std::string bus_address_;         // the session bus, for programs the shell starts
+    std::unique_ptr<MediaChannel> media_;
     window::RenderingChoice rendering_;
     std::map<std::string, std::shared_ptr<GtkShellWindow>, std::less<>> windows_;
     std::unique_ptr<TrayIcon> tray_;

@@ -87,6 +87,17 @@ bool primary_button_down(GtkWidget* widget) {
     return (state & GDK_BUTTON1_MASK) != 0;
 }
 
+void turn_off_engine_media_session(WebKitSettings* settings) {
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (std::string_view(webkit_feature_get_identifier(feature)) == "MediaSession") {
+            webkit_settings_set_feature_enabled(settings, feature, FALSE);
+        }
+    }
+    webkit_feature_list_unref(features);
+}
+
 }  // namespace
 
 GtkShellWindow::GtkShellWindow(GtkShell& shell, app::WindowSettings settings)
@@ -153,9 +164,14 @@ Status GtkShellWindow::build(WebKitWebContext* context, const std::string& page_
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+    if (MediaChannel* media = shell_.media()) {
+        media->install(content);
+    }
 
     const auto view_settings = adopt(webkit_settings_new());
     apply_rendering(view_settings.get(), shell_.rendering().rendering);
+    // The community frame's media session is the shell's own (see MediaChannel).
+    turn_off_engine_media_session(view_settings.get());
     web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                              "user-content-manager", content, "settings",
                                              view_settings.get(), nullptr));
@@ -493,6 +509,9 @@ void GtkShellWindow::on_web_process_terminated(WebKitWebView* /*view*/,
     // The page is the program's whole interface: bring it back rather than leave a blank window,
     // but after a wait that grows while it keeps dying, so such a page cannot busy the machine.
     auto* window = static_cast<GtkShellWindow*>(self);
+    if (MediaChannel* media = window->shell_.media()) {
+        media->forget_session();  // its frame is gone with the process
+    }
     if (window->reload_.get() != 0) {
         return;  // one reload is already coming
     }

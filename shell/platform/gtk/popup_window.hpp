@@ -19,7 +19,8 @@ struct PopupRules {
 // related view its opener's page script and message handler; the script stays inert off the
 // application origin, which a popup never shows (nor anything of the application's scheme, in
 // its own document or its frames), and the shell drops the texts it
-// can post without the script's secret. A popup never keeps the program alive. `rules` must
+// can post without the script's secret. It also gets the media relay, which acts only in the
+// main window's community frame, never in a popup's document. A popup never keeps the program alive. `rules` must
 // outlive every view.
 void allow_popups(WebKitWebView* view, const PopupRules& rules);
 
