@@ -71,8 +71,7 @@ bool ask_running_window_to_show(UINT message) {
     // is not looked at, so another program's window of the same title is never asked.
     while ((after = FindWindowExW(nullptr, after, Win32Window::class_name, nullptr)) != nullptr) {
         DWORD process = 0;
-        if (GetWindowThreadProcessId(after, &process) == 0 ||
-            process == GetCurrentProcessId()) {
+        if (GetWindowThreadProcessId(after, &process) == 0 || process == GetCurrentProcessId()) {
             continue;
         }
         AllowSetForegroundWindow(process);

@@ -602,8 +602,8 @@ private:
             bridge::page_script(shell_.message_token(), labels, state->settings.label, app_origin));
         // The script is in place for the first document only once the runtime says so.
         const auto added =
-            make_com<ScriptAdded>([self = weak_from_this().lock(), environment, controller, view, state,
-                                   done](HRESULT error, const wchar_t* /*id*/) {
+            make_com<ScriptAdded>([self = weak_from_this().lock(), environment, controller, view,
+                                   state, done](HRESULT error, const wchar_t* /*id*/) {
                 if (FAILED(error)) {
                     controller->Close();
                     done(Failure{"the page script cannot be placed in the web view"});

@@ -174,8 +174,7 @@ void Win32Shell::spawn(runtime::Task task) {
     }
     // No pool to take it: the task still has to run, on a thread of its own. (A system thread,
     // not std::thread, which would bring the C++ thread library into the program for this.)
-    const UniqueHandle thread(
-        CreateThread(nullptr, 0, &run_alone, pooled.get(), 0, nullptr));
+    const UniqueHandle thread(CreateThread(nullptr, 0, &run_alone, pooled.get(), 0, nullptr));
     if (thread) {
         static_cast<void>(pooled.release());  // the thread owns it now
         return;

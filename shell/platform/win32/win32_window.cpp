@@ -3,8 +3,8 @@
 #include <dwmapi.h>
 
 #include "platform/win32/native_codes.hpp"
-#include "platform/win32/wide_text.hpp"
 #include "platform/win32/single_instance.hpp"
+#include "platform/win32/wide_text.hpp"
 #include "platform/win32/win32_shell.hpp"
 #include "window/geometry.hpp"
 

@@ -88,6 +88,7 @@ nlohmann::json inspect(HWND window) {
             {"visible", IsWindowVisible(window) != FALSE},
             {"maximized", IsZoomed(window) != FALSE},
             {"minimized", IsIconic(window) != FALSE},
+            {"foreground", GetForegroundWindow() == window},
             {"frame", rect_json(frame)},
             {"client", rect_json(client)},
             {"dpi", GetDpiForWindow(window)},

@@ -23,7 +23,8 @@ namespace qorvi::standin {
 //   {"do":"send_parent","message":M,"wparam":W,"rect":[l,t,r,b]}
 //                                               a message sent to that window, its lparam the
 //                                               rectangle when given (as WM_DPICHANGED has it)
-//   {"do":"inspect_parent"}                     the window's class brush, styles, state, its
+//   {"do":"inspect_parent"}                     the window's class brush, styles, state (and
+//                                               whether it is the foreground window), its
 //                                               WM_GETMINMAXINFO answer, its monitor's areas
 //   {"do":"show_parent"}                        ShowWindow(SW_SHOW), as the tray's "show" does
 //   {"do":"open_other"} / {"do":"close_other"}  a top-level window of the stand-in's own, for the
