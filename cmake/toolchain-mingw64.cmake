@@ -32,7 +32,6 @@ set(CMAKE_CROSSCOMPILING_EMULATOR
 
 # Size of the executable: every function and datum in a section of its own, so the linker keeps
 # only what is reached. Passed on to the libraries built from source with this file.
-# No compiler identification string in every object (32 bytes each, all kept by the linker).
-set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections -fno-ident")
-set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections -fno-ident")
+set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
 string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--gc-sections")
