@@ -132,6 +132,21 @@ class SecondStart(unittest.TestCase):
         finally:
             self.first.send({"do": "close_other"})
 
+    def test_40_a_lookalike_window_that_does_not_answer_as_ours_is_passed_over(self):
+        # Same class and title as the program's main window, on top and active, but only a
+        # window of the stand-in's (as another program's would be): it does not answer.
+        self.ask_first("hide")
+        self.first.send({"do": "open_other", "class": "QorviWindow", "title": TITLE})
+        try:
+            lookalike = desktop.wait_for_window("^" + TITLE + "$")
+            desktop.run("windowactivate", "--sync", str(lookalike))
+            second = self.start_again()
+            self.assert_handed_over(second)
+            state = self.state()
+            self.assertTrue(state["visible"], state)
+        finally:
+            self.first.send({"do": "close_other"})
+
 
 if __name__ == "__main__":
     unittest.main()

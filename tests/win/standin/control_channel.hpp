@@ -27,8 +27,10 @@ namespace qorvi::standin {
 //                                               whether it is the foreground window), its
 //                                               WM_GETMINMAXINFO answer, its monitor's areas
 //   {"do":"show_parent"}                        ShowWindow(SW_SHOW), as the tray's "show" does
-//   {"do":"open_other"} / {"do":"close_other"}  a top-level window of the stand-in's own, for the
-//                                               test to move activation to and back
+//   {"do":"open_other","class":C,"title":T} / {"do":"close_other"}
+//                                               a top-level window of the stand-in's own, for the
+//                                               test to move activation to and back; of the
+//                                               class and title given (both optional)
 //   {"do":"report"}                             the program's objects held, the stand-in's alive
 //   {"do":"mark"}                               nothing: a point the test waits for
 void poll_commands();
