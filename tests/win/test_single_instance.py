@@ -4,14 +4,18 @@ window manager: the real program runs in a private prefix, and the same program 
 that prefix (the same session) hands over to it and ends.
 
 A second start has a stand-in log of its own: the stand-in is loaded only when a web environment
-is made, so an empty log says the second start never made one.
+is made, so an empty log says the second start never made one. A real X tray (trayer) shows the
+tray icons, which Wine docks into it as windows of its explorer: while a second start runs, the
+tray and the screen are watched for a second icon or main window.
 Environment: QORVI_EXE, QORVI_WINE_RUN, QORVI_STANDIN, QORVI_STANDIN_WORK.
 """
 
 import json
 import os
 import re
+import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "standin"))
@@ -41,6 +45,19 @@ def is_call(method):
     return lambda line: line.get("call", "").endswith("." + method)
 
 
+def tray_icons():
+    """The icons docked in the X tray: Wine's explorer embeds one window per icon."""
+    found = subprocess.run(["xdotool", "search", "--class", "trayer"], capture_output=True,
+                           text=True, check=False).stdout.split()
+    docked = set()
+    for panel in found:
+        tree = subprocess.run(["xwininfo", "-tree", "-id", panel], capture_output=True,
+                              text=True, check=False).stdout
+        docked.update(re.findall(r'^\s*(0x[0-9a-f]+) .*\("explorer\.exe" "explorer\.exe"\)', tree,
+                                 re.MULTILINE))
+    return len(docked)
+
+
 class SecondStart(unittest.TestCase):
     """One running program; each test starts it again in the same prefix."""
 
@@ -52,6 +69,10 @@ class SecondStart(unittest.TestCase):
         cls.prefix.create_base()
         cls.prefix.make(variant, os.environ["QORVI_STANDIN"])
         cls.environment = dict(variant.environment)
+        cls.tray = subprocess.Popen(["trayer", "--edge", "top", "--distance", "400",
+                                     "--distancefrom", "top", "--align", "center", "--widthtype",
+                                     "request", "--height", "32", "--SetPartialStrut", "false"])
+        desktop.wait_for_window("^panel$")
         cls.first = session.Session(os.environ["QORVI_WINE_RUN"], cls.prefix,
                                     os.environ["QORVI_EXE"], work("log-single-first"),
                                     cls.environment)
@@ -59,6 +80,9 @@ class SecondStart(unittest.TestCase):
         script = cls.first.calls("CoreWebView2.AddScriptToExecuteOnDocumentCreated")[0]["args"][0]
         cls.token = re.search(r"const prefix = '([0-9a-f]+)'", script).group(1)
         cls.window = desktop.wait_for_window("^" + TITLE + "$")
+        deadline = time.monotonic() + session.WAIT_SECONDS
+        while tray_icons() != 1 and time.monotonic() < deadline:
+            time.sleep(0.1)
         cls.next_callback = 5000
         cls.starts = 0
 
@@ -66,6 +90,8 @@ class SecondStart(unittest.TestCase):
     def tearDownClass(cls):
         cls.first.kill()
         cls.prefix.stop()
+        cls.tray.kill()
+        cls.tray.wait()
 
     def start_again(self):
         """Starts the program a second time in the running one's prefix; the ended run."""
@@ -73,6 +99,12 @@ class SecondStart(unittest.TestCase):
         second = session.Session(os.environ["QORVI_WINE_RUN"], self.prefix,
                                  os.environ["QORVI_EXE"],
                                  work("log-single-second-%d" % self.starts), self.environment)
+        # While it runs, the most icons in the tray and main windows on the screen at any moment.
+        second.most_icons = second.most_windows = 0
+        while second.process.poll() is None:
+            second.most_icons = max(second.most_icons, tray_icons())
+            second.most_windows = max(second.most_windows, len(desktop.search("^" + TITLE + "$")))
+            time.sleep(0.05)
         # The run's own guard ends a start that never ends by itself, with a status that is not 0.
         second.finish()
         return second
@@ -91,8 +123,9 @@ class SecondStart(unittest.TestCase):
         return self.first.send({"do": "inspect_parent"})[0]
 
     def assert_handed_over(self, second):
-        self.assertEqual(second.process.returncode, 0, second.stderr)
-        self.assertEqual(second.stderr, b"")
+        # Ended by itself with 0 and nothing to say, never a second tray icon meanwhile.
+        self.assertEqual((second.process.returncode, second.stderr, second.most_icons),
+                         (0, b"", 1))
         # Its stand-in was never loaded: no web environment, so no profile opened.
         self.assertEqual(second.read(), [])
         # The running one still answers, and still holds the only environment made.
@@ -101,9 +134,12 @@ class SecondStart(unittest.TestCase):
         self.assertIsNone(self.first.process.poll())
 
     def test_10_a_second_start_ends_with_0_and_one_window_remains(self):
+        self.assertEqual(tray_icons(), 1)
         second = self.start_again()
         self.assert_handed_over(second)
+        self.assertEqual(second.most_windows, 1)  # never a second main window meanwhile
         self.assertEqual(desktop.search("^" + TITLE + "$"), [self.window])
+        self.assertEqual(tray_icons(), 1)
 
     def test_20_a_second_start_shows_a_window_hidden_by_its_button(self):
         self.ask_first("hide")
