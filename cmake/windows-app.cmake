@@ -10,3 +10,7 @@ set_source_files_properties(${QORVI_RESOURCE_SCRIPT} TARGET_DIRECTORY qorvi PROP
   OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/icons/icon.ico;${CMAKE_SOURCE_DIR}/resources/qorvi.manifest")
 # -mwindows: no console window opens with the program; redirected standard streams still work.
 set_target_properties(qorvi PROPERTIES WIN32_EXECUTABLE ON)
+
+# Size: the default terminate handler's demangler is left out (see terminate_names.cpp).
+target_sources(qorvi PRIVATE ${CMAKE_SOURCE_DIR}/shell/platform/win32/terminate_names.cpp)
+target_link_options(qorvi PRIVATE -Wl,--wrap=__cxa_demangle)

@@ -178,6 +178,10 @@ WINDOWS_SYSTEM_DLLS = {"advapi32.dll", "dwmapi.dll", "gdi32.dll", "kernel32.dll"
                        "ole32.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "version.dll"}
 
 
+# The Windows program's size limit, stripped as it ships.
+MAX_EXE_BYTES = 2_000_000
+
+
 def zipped_exe():
     with zipfile.ZipFile(one_package("*.zip")) as archive:
         files = [name for name in archive.namelist() if not name.endswith("/")]
@@ -196,6 +200,14 @@ class PortableZip(unittest.TestCase):
                          pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_GUI"])
         imports = {entry.dll.decode().lower() for entry in image.DIRECTORY_ENTRY_IMPORT}
         self.assertLessEqual(imports, WINDOWS_SYSTEM_DLLS)
+
+    def test_program_as_shipped_is_stripped_and_within_its_size_limit(self):
+        program = zipped_exe()
+        image = pefile.PE(data=program)
+        # Stripped: no symbol table (the size below means nothing with one).
+        self.assertEqual((image.FILE_HEADER.PointerToSymbolTable,
+                          image.FILE_HEADER.NumberOfSymbols), (0, 0))
+        self.assertLessEqual(len(program), MAX_EXE_BYTES)
 
 
 def shortcut_strings(path):

@@ -499,6 +499,11 @@ class WebView(unittest.TestCase):
         # The library is unloaded only with the process, never while it may still run.
         self.assertTrue(detach[0]["process_ending"])
         self.assertEqual(detach[0]["held"], [])
+        # Downloads are left to the runtime and its own download UI: in the whole run nothing
+        # asked to hear of them (a DownloadStarting handler could cancel them), to move their
+        # folder or to change or close their dialog. The stand-in logs every slot it offers.
+        self.assertEqual([line["call"] for line in lines
+                          if "Download" in line.get("call", "")], [])
 
 
 class OlderRuntimeAndEarlyClose(unittest.TestCase):

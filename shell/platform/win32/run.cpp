@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/win32/failure_notice.hpp"
+#include "platform/win32/single_instance.hpp"
 #include "platform/win32/web_runtime.hpp"
 #include "platform/win32/web_view.hpp"
 #include "platform/win32/win32_shell.hpp"
@@ -13,6 +14,16 @@ namespace qorvi::runtime {
 namespace {
 
 Failure start_and_run(ShellBuilder builder, StartupContext context) {
+    // One process per session opens the profile: a second start hands over before anything of
+    // the program exists, and ends. Its arguments are not passed on (none are read).
+    auto instance = win32::SingleInstance::claim(context.identity.identifier);
+    if (!instance) {
+        return instance.failure();
+    }
+    if (instance.value()->handed_over()) {
+        std::fflush(nullptr);
+        ExitProcess(0);
+    }
     if (auto started = win32::start_process(); !started) {
         return started.failure();
     }

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/win32/wide_text.hpp"
@@ -99,10 +100,11 @@ std::optional<std::wstring> file_version(const std::wstring& path) {
         info == nullptr || length < sizeof(VS_FIXEDFILEINFO)) {
         return std::nullopt;
     }
-    return std::to_wstring(HIWORD(info->dwFileVersionMS)) + L"." +
-           std::to_wstring(LOWORD(info->dwFileVersionMS)) + L"." +
-           std::to_wstring(HIWORD(info->dwFileVersionLS)) + L"." +
-           std::to_wstring(LOWORD(info->dwFileVersionLS));
+    // Digits only: std::to_wstring would bring the wide printf machinery into the program.
+    const auto number = [](WORD part) { return to_wide(std::to_string(part)); };
+    return number(HIWORD(info->dwFileVersionMS)) + L"." + number(LOWORD(info->dwFileVersionMS)) +
+           L"." + number(HIWORD(info->dwFileVersionLS)) + L"." +
+           number(LOWORD(info->dwFileVersionLS));
 }
 
 bool older_than_supported(const std::wstring& version) {

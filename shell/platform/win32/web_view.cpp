@@ -305,9 +305,11 @@ std::optional<std::string> text_of(HRESULT got, LPWSTR raw) {
     return to_utf8(owned.get());
 }
 
-const Address& app_origin_address() {
-    static const Address origin = *parse_address(app_origin);
-    return origin;
+// Parsed where it is needed rather than kept in a function's static: a guarded static would
+// bring the C++ library's thread-safe initialisation (and its condition variables) into the
+// program for this alone.
+Address app_origin_address() {
+    return *parse_address(app_origin);
 }
 
 std::optional<std::string> referer_of(wv2::ICoreWebView2WebResourceRequest& request) {
@@ -550,7 +552,7 @@ public:
         }
         const std::string label = window->label();
         const auto handler = make_com<ControllerCompletion>(
-            [self = shared_from_this(), environment, state, done, label](
+            [self = weak_from_this().lock(), environment, state, done, label](
                 HRESULT error, wv2::ICoreWebView2Controller* created) {
                 const auto controller = ComPtr<wv2::ICoreWebView2Controller>::share(created);
                 const auto still = state->window.lock();
@@ -600,8 +602,8 @@ private:
             bridge::page_script(shell_.message_token(), labels, state->settings.label, app_origin));
         // The script is in place for the first document only once the runtime says so.
         const auto added =
-            make_com<ScriptAdded>([self = shared_from_this(), environment, controller, view, state,
-                                   done](HRESULT error, const wchar_t* /*id*/) {
+            make_com<ScriptAdded>([self = weak_from_this().lock(), environment, controller, view,
+                                   state, done](HRESULT error, const wchar_t* /*id*/) {
                 if (FAILED(error)) {
                     controller->Close();
                     done(Failure{"the page script cannot be placed in the web view"});
@@ -712,11 +714,15 @@ std::wstring start_address(const app::WindowSettings& settings) {
     return to_wide(start);
 }
 
+// The maker of the program's web views lives as long as the process: a process failure can ask it
+// for a new view at any time.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+std::shared_ptr<ViewMaker> current_maker;
+
 }  // namespace
 
 bool is_app_document(std::string_view address) {
-    static const auto origin = parse_address(app_origin);
-    return origin && on_origin(address, *origin);
+    return on_origin(address, app_origin_address());
 }
 
 std::wstring header_lines(const store::PageResponse& response) {
@@ -755,8 +761,8 @@ Status attach_web_views(Win32Shell& shell, const WebRuntime& runtime) {
     if (std::any_of(all.begin(), all.end(), [](const auto& each) { return each.transparent; })) {
         SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"00000000");
     }
-    static std::shared_ptr<ViewMaker> maker;
-    maker = std::make_shared<ViewMaker>(shell, runtime, entry);
+    current_maker = std::make_shared<ViewMaker>(shell, runtime, entry);
+    const auto& maker = current_maker;
 
     // Each answer lands in a holder the handler shares, so that one coming after the wait was
     // given up (the program is ending) finds it still there.

@@ -29,6 +29,10 @@ struct ModuleRelease {
 struct KeyRelease {
     void operator()(HKEY key) const { RegCloseKey(key); }
 };
+// Kernel objects whose creation answers null on failure (threads, mutexes, events).
+struct HandleRelease {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
 
 // Texts the system allocates with CoTaskMemAlloc and hands over.
 struct TaskMemoryRelease {
@@ -41,6 +45,7 @@ using UniqueWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowRelease>
 using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiRelease>;
 using UniqueModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleRelease>;
 using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyRelease>;
+using UniqueHandle = std::unique_ptr<void, HandleRelease>;
 using TaskText = std::unique_ptr<wchar_t, TaskMemoryRelease>;
 
 // A counted reference to a COM object: adopts what it is given, releases what it holds.

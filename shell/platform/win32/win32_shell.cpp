@@ -5,8 +5,10 @@
 
 #include <cstdio>
 
+#include "app/second_start.hpp"
 #include "bridge/page_script.hpp"
 #include "platform/win32/icon_image.hpp"
+#include "platform/win32/single_instance.hpp"
 #include "platform/win32/wide_text.hpp"
 
 namespace qorvi::win32 {
@@ -17,6 +19,12 @@ constexpr const wchar_t* task_class_name = L"QorviTasks";
 void CALLBACK run_pooled(PTP_CALLBACK_INSTANCE /*instance*/, void* context) {
     const std::unique_ptr<runtime::Task> task(static_cast<runtime::Task*>(context));
     (*task)();
+}
+
+DWORD WINAPI run_alone(void* context) {
+    const std::unique_ptr<runtime::Task> task(static_cast<runtime::Task*>(context));
+    (*task)();
+    return 0;
 }
 
 }  // namespace
@@ -43,7 +51,7 @@ Status start_process() {
 Win32Shell::Win32Shell(runtime::ShellBuilder builder, runtime::StartupContext context)
     : builder_(std::move(builder)),
       context_(std::move(context)),
-      ui_thread_(std::this_thread::get_id()),
+      ui_thread_(GetCurrentThreadId()),
       token_(bridge::new_message_token()),
       bridge_(context_.settings.page_access, context_.open_pattern, app_origin),
       store_(context_.assets, app_origin) {}
@@ -75,9 +83,10 @@ Status Win32Shell::start() {
         return Failure{"the task window class cannot be registered"};
     }
     task_message_ = RegisterWindowMessageW(L"QorviRunTask");
+    second_start_message_ = register_second_start_message(context_.identity.identifier);
     task_window_.reset(CreateWindowExW(0, task_class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                        nullptr, GetModuleHandleW(nullptr), nullptr));
-    if (!task_window_ || task_message_ == 0) {
+    if (!task_window_ || task_message_ == 0 || second_start_message_ == 0) {
         return Failure{"the event loop cannot be set up"};
     }
     SetWindowLongPtrW(task_window_.get(), GWLP_USERDATA, static_cast<LONG_PTR>(task_message_));
@@ -163,8 +172,14 @@ void Win32Shell::spawn(runtime::Task task) {
         static_cast<void>(pooled.release());  // the pool's callback owns it now
         return;
     }
-    // No pool to take it: the task still has to run, on a thread of its own.
-    std::thread([work = std::move(pooled)] { (*work)(); }).detach();
+    // No pool to take it: the task still has to run, on a thread of its own. (A system thread,
+    // not std::thread, which would bring the C++ thread library into the program for this.)
+    const UniqueHandle thread(CreateThread(nullptr, 0, &run_alone, pooled.get(), 0, nullptr));
+    if (thread) {
+        static_cast<void>(pooled.release());  // the thread owns it now
+        return;
+    }
+    (*pooled)();  // no thread to be had either: run it here rather than drop it
 }
 
 Status Win32Shell::open_with_default_handler(std::string address) {
@@ -188,6 +203,11 @@ void Win32Shell::on_window_destroyed(const std::string& label) {
         // The last window is gone; nothing declines the exit, the tray included.
         PostQuitMessage(0);
     }
+}
+
+void Win32Shell::on_second_start() {
+    // Nothing to bring back once the window is closing: the process is about to end.
+    static_cast<void>(app::handle_second_start(*this));
 }
 
 void Win32Shell::on_page_text(const std::shared_ptr<Win32Window>& window, std::string_view text) {

@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "bridge/page_bridge.hpp"
 #include "platform/win32/tray_icon.hpp"
@@ -51,6 +50,9 @@ public:
     [[noreturn]] void exit_process(int status) override;
 
     void on_window_destroyed(const std::string& label);
+    // The program was started again: the main window comes back from wherever it is.
+    void on_second_start();
+    [[nodiscard]] UINT second_start_message() const { return second_start_message_; }
     // A text the window's top-level document posted: the edge-resize texts go to the window, the
     // rest to the page bridge; a text without this run's token is dropped.
     void on_page_text(const std::shared_ptr<Win32Window>& window, std::string_view text);
@@ -58,7 +60,7 @@ public:
     [[nodiscard]] std::shared_ptr<Win32Window> window(std::string_view label) const;
     [[nodiscard]] TrayIcon* tray() const { return tray_.get(); }
     [[nodiscard]] const runtime::StartupContext& context() const { return context_; }
-    [[nodiscard]] bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
+    [[nodiscard]] bool on_ui_thread() const { return GetCurrentThreadId() == ui_thread_; }
     [[nodiscard]] const std::string& message_token() const { return token_; }
     [[nodiscard]] const store::PageStore& page_store() const { return store_; }
 
@@ -67,11 +69,12 @@ private:
 
     runtime::ShellBuilder builder_;
     runtime::StartupContext context_;
-    std::thread::id ui_thread_;
+    DWORD ui_thread_ = 0;
     std::string token_;
     bridge::PageBridge bridge_;
     store::PageStore store_;
     UINT task_message_ = 0;
+    UINT second_start_message_ = 0;
     UniqueWindow task_window_;
     UniqueIcon window_icon_;
     std::unique_ptr<TrayIcon> tray_;

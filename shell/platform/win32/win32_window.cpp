@@ -3,6 +3,7 @@
 #include <dwmapi.h>
 
 #include "platform/win32/native_codes.hpp"
+#include "platform/win32/single_instance.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "platform/win32/win32_shell.hpp"
 #include "window/geometry.hpp"
@@ -160,6 +161,9 @@ Status Win32Window::show() {
         return gone();
     }
     ShowWindow(window_.get(), SW_SHOW);
+    if (IsIconic(window_.get()) != FALSE) {
+        ShowWindow(window_.get(), SW_RESTORE);  // shown means seen: a minimised one comes back
+    }
     SetForegroundWindow(window_.get());
     return Done{};
 }
@@ -321,6 +325,10 @@ std::optional<window::HitResult> Win32Window::on_mouse_text(std::string_view tex
 
 LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     HWND hwnd = window_.get();
+    if (message == shell_.second_start_message() && message != 0) {
+        shell_.on_second_start();
+        return second_start_answer;  // tells the second start that it reached this program
+    }
     switch (message) {
         case WM_NCCALCSIZE:
             if (!settings_.decorations) {
@@ -395,7 +403,9 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_ERASEBKGND:
             return 1;  // nothing is painted under the page
         case WM_DESTROY: {
-            const auto keep = shared_from_this();
+            // Kept alive through its own destruction; lock() rather than shared_from_this(),
+            // whose exception type alone would bring in the library's guarded statics.
+            const auto keep = weak_from_this().lock();
             view_.reset();
             shell_.on_window_destroyed(settings_.label);
             return 0;

@@ -41,28 +41,29 @@ std::optional<std::string> take(const std::wstring& path) {
     return text;
 }
 
-constexpr const wchar_t* other_class = L"QorviStandInOther";
 // The test's other top-level window, while it is open; used on the UI thread only.
 HWND& other_window() {
     static HWND window = nullptr;
     return window;
 }
 
-HWND open_other() {
-    static const bool registered = [] {
-        WNDCLASSW type{};
-        type.lpfnWndProc = DefWindowProcW;
-        type.hInstance = module_instance();
-        type.lpszClassName = other_class;
-        type.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-        return RegisterClassW(&type) != 0;
-    }();
-    if (!registered || other_window() != nullptr) {
+// The test's other window: by default a gray one of the stand-in's own class and title; given a
+// class and a title, one that looks like the program's window to anyone who goes by those.
+HWND open_other(const std::wstring& class_name, const std::wstring& title) {
+    if (other_window() != nullptr) {
         return other_window();
     }
+    WNDCLASSW type{};
+    type.lpfnWndProc = DefWindowProcW;
+    type.hInstance = module_instance();
+    type.lpszClassName = class_name.c_str();
+    type.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    if (RegisterClassW(&type) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        return nullptr;
+    }
     other_window() =
-        CreateWindowExW(0, other_class, L"stand-in other window", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                        20, 20, 300, 200, nullptr, nullptr, module_instance(), nullptr);
+        CreateWindowExW(0, class_name.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20,
+                        20, 300, 200, nullptr, nullptr, module_instance(), nullptr);
     return other_window();
 }
 
@@ -88,6 +89,7 @@ nlohmann::json inspect(HWND window) {
             {"visible", IsWindowVisible(window) != FALSE},
             {"maximized", IsZoomed(window) != FALSE},
             {"minimized", IsIconic(window) != FALSE},
+            {"foreground", GetForegroundWindow() == window},
             {"frame", rect_json(frame)},
             {"client", rect_json(client)},
             {"dpi", GetDpiForWindow(window)},
@@ -115,7 +117,9 @@ nlohmann::json run(const nlohmann::json& command) {
         return {{"held", held_objects()}, {"live", live_objects()}};
     }
     if (what == "open_other") {
-        return {{"opened", open_other() != nullptr}};
+        return {{"opened",
+                 open_other(wide(command.value("class", "QorviStandInOther")),
+                            wide(command.value("title", "stand-in other window"))) != nullptr}};
     }
     if (what == "close_other") {
         if (other_window() != nullptr) {

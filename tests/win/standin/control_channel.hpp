@@ -23,11 +23,14 @@ namespace qorvi::standin {
 //   {"do":"send_parent","message":M,"wparam":W,"rect":[l,t,r,b]}
 //                                               a message sent to that window, its lparam the
 //                                               rectangle when given (as WM_DPICHANGED has it)
-//   {"do":"inspect_parent"}                     the window's class brush, styles, state, its
+//   {"do":"inspect_parent"}                     the window's class brush, styles, state (and
+//                                               whether it is the foreground window), its
 //                                               WM_GETMINMAXINFO answer, its monitor's areas
 //   {"do":"show_parent"}                        ShowWindow(SW_SHOW), as the tray's "show" does
-//   {"do":"open_other"} / {"do":"close_other"}  a top-level window of the stand-in's own, for the
-//                                               test to move activation to and back
+//   {"do":"open_other","class":C,"title":T} / {"do":"close_other"}
+//                                               a top-level window of the stand-in's own, for the
+//                                               test to move activation to and back; of the
+//                                               class and title given (both optional)
 //   {"do":"report"}                             the program's objects held, the stand-in's alive
 //   {"do":"mark"}                               nothing: a point the test waits for
 void poll_commands();
