@@ -19,23 +19,9 @@
   const post = (message) => channel.postMessage(JSON.stringify(message));
   const report = (error) => console.warn('media session: ' + (error && error.message || error));
 
-  document.addEventListener('__QORVI_STATE_EVENT__', (event) => {
-    let state;
-    try {
-      state = JSON.parse(String(event.detail));
-    } catch (e) {
-      return;
-    }
-    post({ kind: 'state', state }).catch(report);
-  });
-  // Leaving the document ends its session on the desktop.
-  window.addEventListener('pagehide', () => {
-    post({ kind: 'state', state: {} }).catch(() => {});
-  });
-
   // One command at a time, each answer reaching this frame alone; the shell answers when the
   // desktop's controls send one. An error means another document took over, or the shell refused.
-  (async () => {
+  const listen = async () => {
     for (;;) {
       let action;
       try {
@@ -48,6 +34,29 @@
         document.dispatchEvent(new CustomEvent('__QORVI_COMMAND_EVENT__', { detail: action }));
       }
     }
-  })();
+  };
+
+  // The channel opens with the document's first state: until its session is used there is
+  // nothing to show on the desktop and nothing to command.
+  let open = false;
+  document.addEventListener('__QORVI_STATE_EVENT__', (event) => {
+    let state;
+    try {
+      state = JSON.parse(String(event.detail));
+    } catch (e) {
+      return;
+    }
+    post({ kind: 'state', state }).catch(report);
+    if (!open) {
+      open = true;
+      listen();
+    }
+  });
+  // Leaving the document ends its session on the desktop.
+  window.addEventListener('pagehide', () => {
+    if (open) {
+      post({ kind: 'state', state: {} }).catch(() => {});
+    }
+  });
   document.dispatchEvent(new CustomEvent('__QORVI_ASK_EVENT__'));
 })();

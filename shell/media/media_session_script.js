@@ -40,6 +40,7 @@
       return;
     }
     scheduled = true;
+    used = true;
     queueMicrotask(() => {
       scheduled = false;
       send();
@@ -201,8 +202,15 @@
     apply(dispatch, doc, [new CustomEventOf(STATE, { detail: stringify(snapshot()) })]);
   };
 
-  // The relay asks once it is up, whichever world started first.
-  apply(listen, doc, [ASK, () => send()]);
+  // The relay asks once it is up, whichever world started first. A document that has not touched
+  // its session yet has nothing to tell: the shell hears of it at its first change, so a site
+  // that never plays costs the shell nothing.
+  let used = false;
+  apply(listen, doc, [ASK, () => {
+    if (used) {
+      send();
+    }
+  }]);
   apply(listen, doc, [COMMAND, (event) => {
     const name = event.detail;
     if (typeof name !== 'string' || !RELAYED.includes(name)) {

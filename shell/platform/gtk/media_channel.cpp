@@ -33,9 +33,7 @@ void add_script(WebKitUserContentManager* content, const std::string& source, co
 MediaChannel::MediaChannel(GDBusConnection* bus, MediaPlayer::Identity identity,
                            std::string community_origin, std::string app_origin,
                            MediaPlayer::Raise raise)
-    : community_origin_(std::move(community_origin)),
-      app_origin_(std::move(app_origin)),
-      values_(adopt(jsc_context_new())) {
+    : community_origin_(std::move(community_origin)), app_origin_(std::move(app_origin)) {
     if (bus != nullptr) {
         player_ = std::make_unique<MediaPlayer>(
             bus, std::move(identity), session_,
@@ -73,6 +71,10 @@ gboolean MediaChannel::on_message(WebKitUserContentManager* /*manager*/, JSCValu
     auto* channel = static_cast<MediaChannel*>(self);
     webkit_script_message_reply_ref(reply);
     ReplyPtr held(reply);
+    if (!channel->values_) {
+        channel->values_ =
+            ObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))));
+    }
     if (jsc_value_is_string(value) == FALSE) {
         webkit_script_message_reply_return_error_message(reply, "media message is not a string");
         return TRUE;

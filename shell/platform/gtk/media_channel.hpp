@@ -50,8 +50,10 @@ private:
     std::string app_origin_;
     media::MediaSession session_;
     std::unique_ptr<MediaPlayer> player_;
-    ObjectPtr<JSCContext> values_;  // where the answers' values are made
-    ReplyPtr poll_;                 // the frame's outstanding ask for the next command
+    // Where the answers' values are made: the context the engine delivers messages in, taken from
+    // the first one, rather than a script engine of our own.
+    ObjectPtr<JSCContext> values_;
+    ReplyPtr poll_;  // the frame's outstanding ask for the next command
     ObjectPtr<WebKitUserContentManager> content_;  // the main window's; may outlive its view
     gulong handler_ = 0;
 };
