@@ -10,6 +10,8 @@ namespace {
 
 // Into every frame of `origin`'s scheme and host, in the page's own world (`world` null) or a
 // named one. The engine's patterns have no port: the scripts check the whole origin themselves.
+// The session must be in place before the site's scripts run; the relay's world can wait until
+// the document is parsed, off the way to the site's first frame (it asks for what it missed).
 void add_script(WebKitUserContentManager* content, const std::string& source, const char* world,
                 const std::string& origin) {
     const auto host = origin.find("://") + 3;
@@ -23,7 +25,7 @@ void add_script(WebKitUserContentManager* content, const std::string& source, co
                                      nullptr)
             : webkit_user_script_new_for_world(
                   source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, allow.data(), nullptr);
+                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, world, allow.data(), nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 }
