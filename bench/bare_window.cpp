@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     }
     const bool site = target.starts_with("http://") || target.starts_with("https://");
     gtk_init(nullptr, nullptr);
+    (void)qorvi::gtk::prepare_engine(rendering.rendering);
     WebKitWebContext* context = webkit_web_context_get_default();
     if (!site) {
         webkit_web_context_register_uri_scheme(context, "bare", &serve, argv[1], nullptr);

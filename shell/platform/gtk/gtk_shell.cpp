@@ -116,8 +116,6 @@ Status start_toolkit(const runtime::StartupContext& context) {
     }
     // After the toolkit is up, which would otherwise capitalise the name into the class.
     gdk_set_program_class(context.identity.identifier.c_str());
-    // Every document, frames included, then prefers the dark colour scheme.
-    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
     const auto icon = pixbuf_from_rgba(context.window_icon);
     if (!icon) {
         return Failure{"the window icon image cannot be used"};
@@ -139,6 +137,7 @@ GtkShell::~GtkShell() = default;
 
 Status GtkShell::create_web_context() {
     rendering_ = machine_rendering();
+    engine_variable_ = prepare_engine(rendering_.rendering);
     const std::string& id = context_.identity.identifier;
     const GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr));
     const GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr));
@@ -237,6 +236,11 @@ Status GtkShell::create_windows() {
         }
         windows_[settings.label] = std::move(window).value();
     }
+    // Every document, frames included, prefers the dark colour scheme. Set once the first loads
+    // are under way: the toolkit reloads its whole theme for it, which would otherwise hold up
+    // the first load by tens of milliseconds, and the engine's processes are still starting now.
+    // The engine hands the preference on to them before it gives them any document.
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
     return Done{};
 }
 
@@ -280,6 +284,9 @@ Status GtkShell::open_with_default_handler(std::string address) {
     const auto launch = adopt(g_app_launch_context_new());
     if (!bus_address_.empty()) {
         g_app_launch_context_setenv(launch.get(), "DBUS_SESSION_BUS_ADDRESS", bus_address_.c_str());
+    }
+    if (engine_variable_) {
+        g_app_launch_context_unsetenv(launch.get(), engine_variable_->c_str());
     }
     GError* raw = nullptr;
     if (g_app_info_launch_default_for_uri(address.c_str(), launch.get(), &raw) == FALSE) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -24,8 +25,8 @@ namespace qorvi::gtk {
 
 class GtkShellWindow;
 
-// Opens the display and sets what every window and document of the run shares: the program's
-// names, the dark preference and the default window icon.
+// Opens the display and sets what every window of the run shares: the program's names and the
+// default window icon.
 Status start_toolkit(const runtime::StartupContext& context);
 
 // Origin of the page on Linux: the engine cannot intercept https, so the page has a scheme of
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<DownloadSaver> downloads_;
     ObjectPtr<GDBusConnection> bus_;  // held for the run: see create_web_context
     std::string bus_address_;         // the session bus, for programs the shell starts
+    std::optional<std::string> engine_variable_;  // set for the engine only, not for them
     std::unique_ptr<MediaChannel> media_;
     window::RenderingChoice rendering_;
     std::map<std::string, std::shared_ptr<GtkShellWindow>, std::less<>> windows_;

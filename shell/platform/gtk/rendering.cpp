@@ -25,6 +25,15 @@ window::RenderingChoice machine_rendering() {
     return window::choose_rendering(facts);
 }
 
+std::optional<std::string> prepare_engine(window::Rendering rendering) {
+    constexpr const char* no_dmabuf = "WEBKIT_DISABLE_DMABUF_RENDERER";
+    if (rendering != window::Rendering::Software || g_getenv(no_dmabuf) != nullptr) {
+        return std::nullopt;
+    }
+    g_setenv(no_dmabuf, "1", TRUE);
+    return no_dmabuf;
+}
+
 void apply_rendering(WebKitSettings* settings, window::Rendering rendering) {
     // The engine's default (always composite) is kept where a GPU does the work.
     if (rendering == window::Rendering::Software) {

@@ -2,6 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <optional>
+#include <string>
+
 #include "window/rendering_policy.hpp"
 
 namespace qorvi::gtk {
@@ -10,6 +13,13 @@ namespace qorvi::gtk {
 // and the render nodes in /dev/dri. Reads a folder and a few small files; opens no device and
 // makes no GL context.
 window::RenderingChoice machine_rendering();
+
+// Readies the engine for the choice; call before the first web context. On the CPU path the
+// engine is told not to share its drawing through DMA-BUF buffers: finding out which buffers the
+// machine could share brings up a GL display in this process, which costs start-up time and memory
+// and serves nothing when no GPU draws. Returns the variable it set for that, if any: programs the
+// shell opens must not inherit it. A value the user set is left as it is.
+std::optional<std::string> prepare_engine(window::Rendering rendering);
 
 // Makes web views built with these settings draw as chosen. Popups are built with their opener's
 // settings, so they follow.
