@@ -471,6 +471,12 @@ class TopLevelNavigation(OtherOrigin):
         self.assertTrue(self.program.running(), self.program.stderr)
         self.assertIsNone(self.other.report("elsewhere-shown"),
                           "the main window showed the address as well")
+        # The browser starts as from the desktop: on the session bus the engine's processes are
+        # kept from, and without the variables the program set for its engine alone.
+        seen = opened.environment()
+        self.assertEqual(seen.get("DBUS_SESSION_BUS_ADDRESS"),
+                         self.desktop.env["DBUS_SESSION_BUS_ADDRESS"])
+        self.assertNotIn("WEBKIT_DISABLE_DMABUF_RENDERER", seen)
 
 class OneAddressPerClick(Session):
     """Top-level navigations the frame asks for reach the desktop's browser only as the user's

@@ -249,7 +249,7 @@ class Desktop:
         log = os.path.join(self.home, log_name)
         script = os.path.join(self.home, f"{name}.sh")
         with open(script, "w") as f:
-            f.write(f'#!/bin/sh\nprintf \'%s\\n\' "$1" >> {log}\n')
+            f.write(f'#!/bin/sh\nenv > {log}.env\nprintf \'%s\\n\' "$1" >> {log}\n')
         os.chmod(script, 0o755)
         apps = os.path.join(self.env["XDG_DATA_HOME"], "applications")
         os.makedirs(apps, exist_ok=True)
@@ -267,6 +267,12 @@ class Desktop:
                 return []
             with open(log) as f:
                 return f.read().splitlines()
+
+        def environment():
+            """The environment the handler was last started with."""
+            with open(log + ".env") as f:
+                return dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)
+        opened.environment = environment
         return opened
 
     def install_default_browser(self):
