@@ -5,6 +5,7 @@
 #include <libsoup/soup.h>
 
 #include "live_page.hpp"
+#include "platform/gtk/tray_image.hpp"
 #include "store/asset_table.hpp"
 #include "store/page_store.hpp"
 
@@ -344,6 +345,28 @@ TEST_F(LiveShell, AWebProcessThatKeepsDyingIsReloadedAfterLongerWaits) {
     }
     EXPECT_EQ(request("Window", "{cmd: 'manage', data: {cmd: {type: 'isVisible'}}}"),
               json({{"ok", true}}));
+}
+
+// The tray keeps one copy of its picture, in the bus's layout; the X tray icon's pixbuf is made
+// back from it, so the two layouts must map onto each other exactly.
+TEST(TrayImage, BusLayoutAndBackKeepEveryPixel) {
+    const app::RgbaImage image{2, 1, {0x11, 0x22, 0x33, 0x44, 0xaa, 0xbb, 0xcc, 0x00}};
+    const auto argb = to_argb_network_order(image);
+    gsize size = 0;
+    const auto* bytes = static_cast<const guint8*>(g_bytes_get_data(argb.get(), &size));
+    EXPECT_EQ(std::vector<guint8>(bytes, bytes + size),
+              (std::vector<guint8>{0x44, 0x11, 0x22, 0x33, 0x00, 0xaa, 0xbb, 0xcc}));
+
+    const auto pixbuf = pixbuf_from_argb_network_order(argb.get(), 2, 1);
+    ASSERT_TRUE(pixbuf);
+    EXPECT_TRUE(gdk_pixbuf_get_has_alpha(pixbuf.get()));
+    const guint8* back = gdk_pixbuf_read_pixels(pixbuf.get());
+    EXPECT_EQ(std::vector<guint8>(back, back + 8), image.pixels);
+    // Sizes that do not match the bytes make nothing.
+    for (const auto& [width, height] : {std::pair{1, 1}, {2, 2}, {0, 1}, {-2, -1}}) {
+        EXPECT_FALSE(pixbuf_from_argb_network_order(argb.get(), width, height))
+            << width << "x" << height;
+    }
 }
 
 }  // namespace

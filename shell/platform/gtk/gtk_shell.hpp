@@ -88,8 +88,8 @@ private:
     ObjectPtr<WebKitWebContext> web_context_;
     std::unique_ptr<DesktopNotifications> notifications_;
     std::unique_ptr<DownloadSaver> downloads_;
-    ObjectPtr<GDBusConnection> bus_;  // held for the run: see create_web_context
-    std::string bus_address_;         // the session bus, for programs the shell starts
+    ObjectPtr<GDBusConnection> bus_;              // held for the run: see create_web_context
+    std::string bus_address_;                     // the session bus, for programs the shell starts
     std::optional<std::string> engine_variable_;  // set for the engine only, not for them
     std::unique_ptr<MediaChannel> media_;
     window::RenderingChoice rendering_;

@@ -53,8 +53,9 @@ std::string unique_bus_name() {
 }
 
 VariantPtr icon_pixmap(const ItemLook& look) {
-    const GBytesPtr bytes(g_bytes_new(look.icon_argb.data(), look.icon_argb.size()));
-    GVariant* pixels = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes.get(), TRUE);
+    // Refers to the tray icon's pixels rather than copying them: hosts read a large picture.
+    GVariant* pixels =
+        g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, look.icon_argb.get(), TRUE);
     GVariant* entry = g_variant_new("(ii@ay)", look.icon_width, look.icon_height, pixels);
     return own_variant(g_variant_new_array(G_VARIANT_TYPE("(iiay)"), &entry, 1));
 }

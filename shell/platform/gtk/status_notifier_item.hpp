@@ -9,6 +9,7 @@
 
 #include "common/outcome.hpp"
 #include "platform/gtk/glib_handles.hpp"
+#include "platform/gtk/glib_ptr.hpp"
 #include "tray/tray_menu.hpp"
 
 namespace qorvi::gtk {
@@ -18,7 +19,7 @@ struct ItemLook {
     std::string title;
     int icon_width = 0;
     int icon_height = 0;
-    std::vector<std::uint8_t> icon_argb;  // network byte order
+    GBytesPtr icon_argb;  // network byte order, shared with the tray icon
     std::string menu_path;
 };
 

@@ -15,15 +15,13 @@ constexpr const char* menu_path = "/MenuBar";
 Outcome<std::unique_ptr<TrayIcon>> TrayIcon::create(const tray::TrayDescription& description,
                                                     app::RgbaImage image,
                                                     const app::AppIdentity& identity, Sink sink) {
-    auto pixbuf = pixbuf_from_rgba(image);
-    if (!pixbuf) {
+    if (!is_complete(image)) {
         return Failure{"the tray icon image cannot be used"};
     }
     auto icon = std::make_unique<TrayIcon>(std::move(sink));
     // Putting the icon on screen takes tens of milliseconds of X and bus round trips; done
     // once the loop runs, it overlaps the web engine's start instead of delaying the window.
-    icon->pending_ = std::make_unique<Pending>(
-        Pending{description, std::move(image), identity, std::move(pixbuf)});
+    icon->pending_ = std::make_unique<Pending>(Pending{description, std::move(image), identity});
     icon->setup_source_ = g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         [](gpointer self) -> gboolean {
@@ -46,19 +44,15 @@ TrayIcon::~TrayIcon() {
 
 void TrayIcon::set_up() {
     const auto pending = std::move(pending_);
-    auto fallback = StatusIconFallback::create(
-        pending->pixbuf.get(), pending->description.menu, pending->identity.identifier,
-        [this](const tray::TrayEvent& event) { sink_(event); });
-    if (!fallback) {
-        g_warning("%s; no tray icon", fallback.failure().description.c_str());
-    } else {
-        fallback_ = std::move(fallback).value();
-    }
-    start_on_bus(pending->description, pending->image, pending->identity);
+    icon_argb_ = to_argb_network_order(pending->image);
+    icon_width_ = static_cast<int>(pending->image.width);
+    icon_height_ = static_cast<int>(pending->image.height);
+    fallback_look_ = {pending->description.menu, pending->identity.identifier};
+    start_on_bus(pending->description, pending->identity);
     place();
 }
 
-void TrayIcon::start_on_bus(const tray::TrayDescription& description, const app::RgbaImage& image,
+void TrayIcon::start_on_bus(const tray::TrayDescription& description,
                             const app::AppIdentity& identity) {
     GError* raw = nullptr;
     bus_ = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
@@ -75,9 +69,9 @@ void TrayIcon::start_on_bus(const tray::TrayDescription& description, const app:
     });
     ItemLook look{.id = identity.identifier,
                   .title = identity.product_name,
-                  .icon_width = static_cast<int>(image.width),
-                  .icon_height = static_cast<int>(image.height),
-                  .icon_argb = to_argb_network_order(image),
+                  .icon_width = icon_width_,
+                  .icon_height = icon_height_,
+                  .icon_argb = GBytesPtr(g_bytes_ref(icon_argb_.get())),
                   .menu_path = menu_path};
     item_ = std::make_unique<StatusNotifierItem>(
         bus_.get(), std::move(look), [this](const tray::TrayEvent& event) { sink_(event); },
@@ -90,9 +84,24 @@ void TrayIcon::start_on_bus(const tray::TrayDescription& description, const app:
 }
 
 void TrayIcon::place() {
-    if (fallback_) {
-        fallback_->set_visible(!(item_ && item_->on_screen()));
+    if (item_ && item_->on_screen()) {
+        fallback_.reset();
+        return;
     }
+    if (fallback_) {
+        return;
+    }
+    const auto pixbuf = pixbuf_from_argb_network_order(icon_argb_.get(), icon_width_, icon_height_);
+    auto fallback =
+        pixbuf ? StatusIconFallback::create(pixbuf.get(), fallback_look_.menu, fallback_look_.name,
+                                            [this](const tray::TrayEvent& event) { sink_(event); })
+               : Failure{"the tray icon image cannot be used"};
+    if (!fallback) {
+        g_warning("%s; no tray icon", fallback.failure().description.c_str());
+        return;
+    }
+    fallback_ = std::move(fallback).value();
+    fallback_->set_visible(true);
 }
 
 bool TrayIcon::shown() const {

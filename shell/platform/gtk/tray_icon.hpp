@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/embedded_images.hpp"
 #include "app/identity.hpp"
@@ -25,7 +26,8 @@ public:
     using Sink = std::function<void(const tray::TrayEvent&)>;
 
     // Fails only when no icon can be made at all; a missing bus or tray host is not a failure.
-    // Takes the image over: once the icon is up, only the copies the desktop reads stay.
+    // Takes the image over: once the icon is up, one copy of its pixels stays, in the layout the
+    // bus carries; the X tray icon's own is made only while that icon is needed.
     static Outcome<std::unique_ptr<TrayIcon>> create(const tray::TrayDescription& description,
                                                      app::RgbaImage image,
                                                      const app::AppIdentity& identity, Sink sink);
@@ -48,18 +50,27 @@ private:
         tray::TrayDescription description;
         app::RgbaImage image;
         app::AppIdentity identity;
-        ObjectPtr<GdkPixbuf> pixbuf;
     };
 
     void set_up();
-    void start_on_bus(const tray::TrayDescription& description, const app::RgbaImage& image,
-                      const app::AppIdentity& identity);
+    void start_on_bus(const tray::TrayDescription& description, const app::AppIdentity& identity);
+    // Shows the X tray icon exactly while the item is not on screen.
     void place();
+
+    // The X tray icon's makings, kept for whenever the item leaves the screen.
+    struct FallbackLook {
+        tray::TrayMenu menu;
+        std::string name;
+    };
 
     // Declared so that the item and its menu go before the fallback and the bus they use.
     Sink sink_;
     std::unique_ptr<Pending> pending_;
     guint setup_source_ = 0;
+    GBytesPtr icon_argb_;  // network byte order
+    int icon_width_ = 0;
+    int icon_height_ = 0;
+    FallbackLook fallback_look_;
     ObjectPtr<GDBusConnection> bus_;
     std::unique_ptr<StatusIconFallback> fallback_;
     std::unique_ptr<DbusMenu> menu_;

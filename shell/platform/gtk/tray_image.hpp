@@ -2,9 +2,6 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <cstdint>
-#include <vector>
-
 #include "app/embedded_images.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
@@ -15,7 +12,10 @@ bool is_complete(const app::RgbaImage& image);
 
 // The same pixels as 32-bit ARGB words, most significant byte first: the layout tray hosts read
 // from an item's icon over the session bus.
-std::vector<std::uint8_t> to_argb_network_order(const app::RgbaImage& image);
+GBytesPtr to_argb_network_order(const app::RgbaImage& image);
+
+// Back from that layout to a pixbuf of its own; empty unless the bytes hold width × height pixels.
+ObjectPtr<GdkPixbuf> pixbuf_from_argb_network_order(GBytes* pixels, int width, int height);
 
 // A pixbuf with its own copy of the pixels; empty if the image cannot be used.
 ObjectPtr<GdkPixbuf> pixbuf_from_rgba(const app::RgbaImage& image);
