@@ -476,7 +476,8 @@ class TopLevelNavigation(OtherOrigin):
         seen = opened.environment()
         self.assertEqual(seen.get("DBUS_SESSION_BUS_ADDRESS"),
                          self.desktop.env["DBUS_SESSION_BUS_ADDRESS"])
-        self.assertNotIn("WEBKIT_DISABLE_DMABUF_RENDERER", seen)
+        for name in ("WEBKIT_DISABLE_DMABUF_RENDERER", "GLIBC_TUNABLES"):
+            self.assertNotIn(name, seen)
 
 class OneAddressPerClick(Session):
     """Top-level navigations the frame asks for reach the desktop's browser only as the user's

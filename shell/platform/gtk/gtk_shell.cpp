@@ -13,6 +13,7 @@
 #include "bridge/page_script.hpp"
 #include "platform/gtk/embedded_pages.hpp"
 #include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/memory_policy.hpp"
 #include "platform/gtk/rendering.hpp"
 #include "platform/gtk/tray_image.hpp"
 #include "window/edge_hit_test.hpp"
@@ -137,7 +138,11 @@ GtkShell::~GtkShell() = default;
 
 Status GtkShell::create_web_context() {
     rendering_ = machine_rendering();
-    engine_variable_ = prepare_engine(rendering_.rendering);
+    for (auto set : {prepare_engine(rendering_.rendering), prepare_engine_memory()}) {
+        if (set) {
+            engine_variables_.push_back(std::move(*set));
+        }
+    }
     const std::string& id = context_.identity.identifier;
     const GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr));
     const GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr));
@@ -285,8 +290,8 @@ Status GtkShell::open_with_default_handler(std::string address) {
     if (!bus_address_.empty()) {
         g_app_launch_context_setenv(launch.get(), "DBUS_SESSION_BUS_ADDRESS", bus_address_.c_str());
     }
-    if (engine_variable_) {
-        g_app_launch_context_unsetenv(launch.get(), engine_variable_->c_str());
+    for (const auto& name : engine_variables_) {
+        g_app_launch_context_unsetenv(launch.get(), name.c_str());
     }
     GError* raw = nullptr;
     if (g_app_info_launch_default_for_uri(address.c_str(), launch.get(), &raw) == FALSE) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bridge/page_bridge.hpp"
 #include "common/address.hpp"
@@ -88,9 +89,9 @@ private:
     ObjectPtr<WebKitWebContext> web_context_;
     std::unique_ptr<DesktopNotifications> notifications_;
     std::unique_ptr<DownloadSaver> downloads_;
-    ObjectPtr<GDBusConnection> bus_;              // held for the run: see create_web_context
-    std::string bus_address_;                     // the session bus, for programs the shell starts
-    std::optional<std::string> engine_variable_;  // set for the engine only, not for them
+    ObjectPtr<GDBusConnection> bus_;             // held for the run: see create_web_context
+    std::string bus_address_;                    // the session bus, for programs the shell starts
+    std::vector<std::string> engine_variables_;  // set for the engine only, not for them
     std::unique_ptr<MediaChannel> media_;
     window::RenderingChoice rendering_;
     std::map<std::string, std::shared_ptr<GtkShellWindow>, std::less<>> windows_;

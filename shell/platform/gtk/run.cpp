@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "platform/gtk/gtk_shell.hpp"
+#include "platform/gtk/memory_policy.hpp"
 #include "platform/gtk/single_instance.hpp"
 #include "runtime/window_shell.hpp"
 
 namespace qorvi::runtime {
 
 Failure run(ShellBuilder builder, StartupContext context) {
+    gtk::return_large_blocks_when_freed();
     if (auto ready = gtk::start_toolkit(context); !ready) {
         return ready.failure();
     }
