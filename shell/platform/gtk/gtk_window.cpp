@@ -117,8 +117,41 @@ Outcome<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShell& shell,
 }
 
 Status GtkShellWindow::build(WebKitWebContext* context, const std::string& page_script) {
-    // The view is made and its page asked for first: the engine starts its web process then,
-    // and that start, the longest wait before the page, runs while the window is built.
+    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (widget == nullptr) {
+        return Failure{"the window cannot be created"};
+    }
+    window_ = GTK_WINDOW(widget);
+    gtk_window_set_title(window_, settings_.title.c_str());
+    gtk_window_set_decorated(window_, settings_.decorations ? TRUE : FALSE);
+    gtk_window_set_resizable(window_, settings_.resizable ? TRUE : FALSE);
+    gtk_window_set_deletable(window_, settings_.closable ? TRUE : FALSE);
+    gtk_window_set_keep_above(window_, settings_.always_on_top ? TRUE : FALSE);
+    gtk_window_set_skip_taskbar_hint(window_, settings_.skip_taskbar ? TRUE : FALSE);
+    gtk_window_set_default_size(window_, static_cast<int>(settings_.initial_size.width),
+                                static_cast<int>(settings_.initial_size.height));
+    GdkGeometry limits{};
+    int hints = 0;
+    if (const auto min = settings_.min_size.effective()) {
+        limits.min_width = static_cast<int>(min->width);
+        limits.min_height = static_cast<int>(min->height);
+        hints |= GDK_HINT_MIN_SIZE;
+    }
+    if (const auto max = settings_.max_size.effective()) {
+        limits.max_width = static_cast<int>(max->width);
+        limits.max_height = static_cast<int>(max->height);
+        hints |= GDK_HINT_MAX_SIZE;
+    }
+    gtk_window_set_geometry_hints(window_, nullptr, &limits, static_cast<GdkWindowHints>(hints));
+
+    if (settings_.transparent) {
+        // Without a compositor the transparent pixels show black; that is the display's limit.
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) {
+            gtk_widget_set_visual(widget, visual);
+        }
+        gtk_widget_set_app_paintable(widget, TRUE);
+    }
+
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     const std::string signal =
         "script-message-received::" + std::string(bridge::message_handler_name);
@@ -162,51 +195,10 @@ Status GtkShellWindow::build(WebKitWebContext* context, const std::string& page_
         g_signal_connect(web_view_, input, G_CALLBACK(&GtkShellWindow::on_user_input), this);
     }
     allow_popups(web_view_, shell_.popup_rules());
-    g_object_ref_sink(web_view_);  // held here until the window holds it
-    load(start_address_);
-
-    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    if (widget == nullptr) {
-        gtk_widget_destroy(GTK_WIDGET(web_view_));
-        g_object_unref(web_view_);
-        web_view_ = nullptr;
-        return Failure{"the window cannot be created"};
-    }
-    window_ = GTK_WINDOW(widget);
-    gtk_window_set_title(window_, settings_.title.c_str());
-    gtk_window_set_decorated(window_, settings_.decorations ? TRUE : FALSE);
-    gtk_window_set_resizable(window_, settings_.resizable ? TRUE : FALSE);
-    gtk_window_set_deletable(window_, settings_.closable ? TRUE : FALSE);
-    gtk_window_set_keep_above(window_, settings_.always_on_top ? TRUE : FALSE);
-    gtk_window_set_skip_taskbar_hint(window_, settings_.skip_taskbar ? TRUE : FALSE);
-    gtk_window_set_default_size(window_, static_cast<int>(settings_.initial_size.width),
-                                static_cast<int>(settings_.initial_size.height));
-    GdkGeometry limits{};
-    int hints = 0;
-    if (const auto min = settings_.min_size.effective()) {
-        limits.min_width = static_cast<int>(min->width);
-        limits.min_height = static_cast<int>(min->height);
-        hints |= GDK_HINT_MIN_SIZE;
-    }
-    if (const auto max = settings_.max_size.effective()) {
-        limits.max_width = static_cast<int>(max->width);
-        limits.max_height = static_cast<int>(max->height);
-        hints |= GDK_HINT_MAX_SIZE;
-    }
-    gtk_window_set_geometry_hints(window_, nullptr, &limits, static_cast<GdkWindowHints>(hints));
-
-    if (settings_.transparent) {
-        // Without a compositor the transparent pixels show black; that is the display's limit.
-        if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) {
-            gtk_widget_set_visual(widget, visual);
-        }
-        gtk_widget_set_app_paintable(widget, TRUE);
-    }
-
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
-    g_object_unref(web_view_);
     g_signal_connect(window_, "destroy", G_CALLBACK(&GtkShellWindow::on_destroy), this);
 
+    load(start_address_);
     gtk_widget_realize(widget);
     if (settings_.center) {
         centre();
