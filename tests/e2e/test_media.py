@@ -15,15 +15,17 @@ import harness as h
 PLAYER = h.MPRIS_PREFIX + h.WM_CLASS
 
 
-def tone(seconds=60, rate=8000):
-    """A quiet sine tone as a WAV file, long enough to play throughout a test."""
+def tone(seconds=600, rate=8000):
+    """A quiet sine tone as a WAV file, far longer than a test plays it, however slow the run:
+    a run that reached its end (under the sanitizers, once) would see the song stop there."""
     out = io.BytesIO()
+    second = b"".join(struct.pack("<h", int(3000 * math.sin(i * 2 * math.pi * 440 / rate)))
+                      for i in range(rate))
     with wave.open(out, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
         w.setframerate(rate)
-        w.writeframes(b"".join(struct.pack("<h", int(3000 * math.sin(i * 2 * math.pi * 440 / rate)))
-                               for i in range(rate * seconds)))
+        w.writeframes(second * seconds)
     return out.getvalue()
 
 
