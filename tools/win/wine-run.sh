@@ -71,7 +71,9 @@ run_once() {
   timeout --kill-after=10 "$limit" wine "$@" >"$out" 2>"$err" || status=$?
 }
 loaded() {
-  grep -E "$loader_lines" "$err" | grep -qiF "\\$module\""
+  # The reader takes all of its input: one that stopped at the first match could leave the
+  # writer with a broken pipe, which pipefail would report as "not loaded".
+  grep -E "$loader_lines" "$err" | grep -iF "\\$module\"" >/dev/null
 }
 run_once "$@"
 # Now and then, with many programs starting at once, Wine gives up on one before it has even
