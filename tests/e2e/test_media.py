@@ -15,7 +15,7 @@ import harness as h
 PLAYER = h.MPRIS_PREFIX + h.WM_CLASS
 
 
-def tone(seconds=600, rate=8000):
+def tone(seconds=180, rate=8000):
     """A quiet sine tone as a WAV file, far longer than a test plays it, however slow the run:
     a run that reached its end (under the sanitizers, once) would see the song stop there."""
     out = io.BytesIO()
