@@ -15,17 +15,15 @@ import harness as h
 PLAYER = h.MPRIS_PREFIX + h.WM_CLASS
 
 
-def tone(seconds=180, rate=8000):
-    """A quiet sine tone as a WAV file, far longer than a test plays it, however slow the run:
-    a run that reached its end (under the sanitizers, once) would see the song stop there."""
+def tone(seconds=60, rate=8000):
+    """A quiet sine tone as a WAV file, long enough to play throughout a test."""
     out = io.BytesIO()
-    second = b"".join(struct.pack("<h", int(3000 * math.sin(i * 2 * math.pi * 440 / rate)))
-                      for i in range(rate))
     with wave.open(out, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
         w.setframerate(rate)
-        w.writeframes(second * seconds)
+        w.writeframes(b"".join(struct.pack("<h", int(3000 * math.sin(i * 2 * math.pi * 440 / rate)))
+                               for i in range(rate * seconds)))
     return out.getvalue()
 
 
