@@ -424,6 +424,10 @@ class WebView(unittest.TestCase):
         deadline = time.monotonic() + session.WAIT_SECONDS
         while not os.path.exists(self.opened) and time.monotonic() < deadline:
             time.sleep(0.1)
+        told = [line["args"][0] for line in self.standin.calls("CoreWebView2.ExecuteScript")
+                if "could not open" in line["args"][0]]
+        self.assertTrue(os.path.exists(self.opened),
+                        "nothing reached the default browser; the page was told: %s" % told)
         time.sleep(0.5)  # cmd's echo is written at once; let it finish its line
         with open(self.opened, encoding="utf-8", errors="replace") as opened:
             self.assertEqual([line.strip() for line in opened if line.strip()],

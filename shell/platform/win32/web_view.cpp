@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "bridge/answer_script.hpp"
 #include "bridge/page_script.hpp"
 #include "common/address.hpp"
 #include "platform/win32/page_requests.hpp"
@@ -439,7 +440,8 @@ struct PageState {
     }
 };
 
-void on_navigation_starting(PageState& state, wv2::ICoreWebView2NavigationStartingEventArgs& args) {
+void on_navigation_starting(PageState& state, wv2::ICoreWebView2& view,
+                            wv2::ICoreWebView2NavigationStartingEventArgs& args) {
     LPWSTR raw = nullptr;
     const HRESULT got = args.get_Uri(&raw);
     const auto address = text_of(got, raw);
@@ -459,7 +461,12 @@ void on_navigation_starting(PageState& state, wv2::ICoreWebView2NavigationStarti
             return;
         case window::TopLevelNavigation::OpenOutside:
             args.put_Cancel(TRUE);
-            (void)state.shell->open_with_default_handler(*address);
+            if (const auto opened = state.shell->open_with_default_handler(*address); !opened) {
+                // Else the click would just do nothing, with nowhere saying why.
+                const std::string warning = bridge::console_warning_script(
+                    "could not open " + *address + ": " + opened.failure().description);
+                (void)view.ExecuteScript(to_wide(warning).c_str(), nullptr);
+            }
             return;
         case window::TopLevelNavigation::Drop:
             args.put_Cancel(TRUE);
@@ -647,8 +654,10 @@ private:
                     shell.on_page_text(target, *text);
                 }
             });
-        const auto navigation = make_com<NavigationStarting>(
-            [state](wv2::ICoreWebView2&, auto& args) { on_navigation_starting(*state, args); });
+        const auto navigation =
+            make_com<NavigationStarting>([state](wv2::ICoreWebView2& sender, auto& args) {
+                on_navigation_starting(*state, sender, args);
+            });
         const auto failed =
             make_com<ProcessFailed>([state](wv2::ICoreWebView2& sender, auto& args) {
                 on_process_failed(state, sender, args);

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <string>
 
 #include "app/second_start.hpp"
 #include "bridge/page_script.hpp"
@@ -187,7 +188,8 @@ Status Win32Shell::open_with_default_handler(std::string address) {
     const auto result = reinterpret_cast<INT_PTR>(
         ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32) {
-        return Failure{"no handler opens \"" + address + "\""};
+        return Failure{"no handler opens \"" + address + "\" (error " + std::to_string(result) +
+                       ")"};
     }
     return Done{};
 }
