@@ -15,8 +15,8 @@ import harness as h
 PLAYER = h.MPRIS_PREFIX + h.WM_CLASS
 
 
-def tone(seconds=60, rate=8000):
-    """A quiet sine tone as a WAV file, long enough to play throughout a test."""
+def tone(seconds=10, rate=8000):
+    """A quiet sine tone as a WAV file; the frame loops it, so it plays throughout a test."""
     out = io.BytesIO()
     with wave.open(out, "wb") as w:
         w.setnchannels(1)
@@ -38,8 +38,10 @@ addEventListener('error', (e) => fetch('/report', {method: 'POST', body: JSON.st
 <iframe id="nested" src="/nested" style="display:none"></iframe>
 <iframe id="cross" src="http://localhost:%d/cross" style="display:none"></iframe>
 <script>
-const say = (kind, extra) =>
-  fetch('/report', {method: 'POST', body: JSON.stringify(Object.assign({kind}, extra || {}))});
+// Each report is a request of its own, and two may arrive out of order: they are numbered.
+let said = 0;
+const say = (kind, extra) => fetch('/report', {method: 'POST',
+  body: JSON.stringify(Object.assign({kind, said: ++said}, extra || {}))});
 const song = document.getElementById('song');
 const session = navigator.mediaSession;
 const show = (title) => {
@@ -65,10 +67,14 @@ document.addEventListener('click', () => {
   song.play().then(() => { session.playbackState = 'playing'; say('playing'); },
                    (e) => say('play-failed', {error: String(e)}));
 });
-let second = 0;
+// Seconds played in all, counted on across the song's loops.
+let last = 0, played = 0, second = 0;
 song.addEventListener('timeupdate', () => {
-  if (Math.floor(song.currentTime) > second) {
-    second = Math.floor(song.currentTime);
+  const now = song.currentTime;
+  played += now >= last ? now - last : now;
+  last = now;
+  if (Math.floor(played) > second) {
+    second = Math.floor(played);
     say('time', {second});
   }
 });
@@ -172,8 +178,11 @@ class MediaControlsTest(unittest.TestCase):
         return self.wait(lambda: self.player()["Metadata"].get("xesam:title") == title,
                          f"the player to show {title!r}")
 
+    def action_reports(self):
+        return sorted(self.site.reports_of("action"), key=lambda r: r["said"])
+
     def actions(self):
-        return [r["action"] for r in self.site.reports_of("action")]
+        return [r["action"] for r in self.action_reports()]
 
     def test_one_player_named_for_the_program_reaches_the_site_also_hidden_in_the_tray(self):
         self.start_song()
@@ -208,7 +217,7 @@ class MediaControlsTest(unittest.TestCase):
         self.controls.send(PLAYER, "Previous")
         self.wait(lambda: len(self.actions()) == 4, "three more actions")
         self.assertEqual(self.actions(), ["pause", "play", "nexttrack", "previoustrack"])
-        self.assertEqual([r["details"] for r in self.site.reports_of("action")], self.actions())
+        self.assertEqual([r["details"] for r in self.action_reports()], self.actions())
 
         # Hidden in the tray: the song goes on, and the keys still reach the site.
         self.wait(lambda: self.player()["PlaybackStatus"] == "Playing", "Playing again")
@@ -222,7 +231,7 @@ class MediaControlsTest(unittest.TestCase):
         self.wait(lambda: self.seconds_played() >= played + 2, "the song going on while hidden")
         self.controls.send(PLAYER, "Next")
         self.wait(lambda: len(self.actions()) == 5, "next while hidden")
-        last = self.site.reports_of("action")[-1]
+        last = self.action_reports()[-1]
         self.assertEqual((last["action"], last["hidden"]), ("nexttrack", True))
         self.assertEqual(self.controls.players(), [PLAYER])
         # Raising the player brings the window back from the tray.

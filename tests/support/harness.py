@@ -13,6 +13,7 @@ import http.server
 import json
 import os
 import queue
+import re
 import signal
 import socket
 import subprocess
@@ -744,8 +745,19 @@ class CommunitySite:
                     return
                 if path in site.pages:
                     kind, body = site.pages[path]
-                    self.send_response(200)
+                    # Byte ranges, as a site serves its songs: the player seeks with them, and
+                    # a looping song starts over with one.
+                    wanted = re.fullmatch(r"bytes=(\d+)-(\d*)", self.headers.get("Range", ""))
+                    if wanted and int(wanted[1]) < len(body):
+                        first = int(wanted[1])
+                        last = min(int(wanted[2] or len(body) - 1), len(body) - 1)
+                        self.send_response(206)
+                        self.send_header("Content-Range", f"bytes {first}-{last}/{len(body)}")
+                        body = body[first:last + 1]
+                    else:
+                        self.send_response(200)
                     self.send_header("Content-Type", kind)
+                    self.send_header("Accept-Ranges", "bytes")
                     self.send_header("Cache-Control", "no-store")
                     self.send_header("Content-Length", str(len(body)))
                     self.end_headers()
