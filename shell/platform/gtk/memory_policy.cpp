@@ -1,14 +1,14 @@
 #include "platform/gtk/memory_policy.hpp"
 
-#include <glib.h>
 #include <malloc.h>
+
+#include "platform/gtk/engine_variable.hpp"
 
 namespace qorvi::gtk {
 namespace {
 
 // The C library's own default threshold, now fixed.
 constexpr int large_block = 128 * 1024;
-constexpr const char* tunables = "GLIBC_TUNABLES";
 
 }  // namespace
 
@@ -17,12 +17,8 @@ void return_large_blocks_when_freed() {
 }
 
 std::optional<std::string> prepare_engine_memory() {
-    if (g_getenv(tunables) != nullptr) {
-        return std::nullopt;
-    }
-    g_setenv(tunables, ("glibc.malloc.mmap_threshold=" + std::to_string(large_block)).c_str(),
-             TRUE);
-    return tunables;
+    return set_for_engine("GLIBC_TUNABLES",
+                          "glibc.malloc.mmap_threshold=" + std::to_string(large_block));
 }
 
 }  // namespace qorvi::gtk

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "platform/gtk/engine_variable.hpp"
+
 namespace qorvi::gtk {
 namespace {
 
@@ -26,12 +28,10 @@ window::RenderingChoice machine_rendering() {
 }
 
 std::optional<std::string> prepare_engine(window::Rendering rendering) {
-    constexpr const char* no_dmabuf = "WEBKIT_DISABLE_DMABUF_RENDERER";
-    if (rendering != window::Rendering::Software || g_getenv(no_dmabuf) != nullptr) {
+    if (rendering != window::Rendering::Software) {
         return std::nullopt;
     }
-    g_setenv(no_dmabuf, "1", TRUE);
-    return no_dmabuf;
+    return set_for_engine("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
 }
 
 void apply_rendering(WebKitSettings* settings, window::Rendering rendering) {

@@ -55,8 +55,8 @@ StatusIconFallback::~StatusIconFallback() {
     }
 }
 
-void StatusIconFallback::set_visible(bool visible) {
-    gtk_status_icon_set_visible(status_icon(icon_), visible ? TRUE : FALSE);
+void StatusIconFallback::show() {
+    gtk_status_icon_set_visible(status_icon(icon_), TRUE);
 }
 
 bool StatusIconFallback::embedded() const {

@@ -28,7 +28,8 @@ public:
     StatusIconFallback& operator=(StatusIconFallback&&) = delete;
     ~StatusIconFallback();
 
-    void set_visible(bool visible);
+    // Made hidden, so that nothing flashes before it is wanted; shown once it is.
+    void show();
     // Whether an X tray shows the icon now.
     [[nodiscard]] bool embedded() const;
 

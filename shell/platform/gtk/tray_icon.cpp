@@ -101,7 +101,7 @@ void TrayIcon::place() {
         return;
     }
     fallback_ = std::move(fallback).value();
-    fallback_->set_visible(true);
+    fallback_->show();
 }
 
 bool TrayIcon::shown() const {
