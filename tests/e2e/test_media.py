@@ -57,6 +57,11 @@ for (const action of ['play', 'pause', 'nexttrack', 'previoustrack', 'stop']) {
     say('action', {action, details: details.action, hidden: document.hidden});
   });
 }
+// What became of the song, for a test that waits in vain to say.
+for (const event of ['pause', 'waiting', 'stalled', 'ended', 'error', 'emptied']) {
+  song.addEventListener(event, () => say('song', {event, at: song.currentTime,
+    ready: song.readyState, hidden: document.hidden}));
+}
 let popupArmed = false;
 document.addEventListener('click', () => {
   if (popupArmed) {
@@ -152,6 +157,7 @@ class MediaControlsTest(unittest.TestCase):
             return h.wait_until(predicate, timeout, what=what, poll=h.pump)
         except AssertionError as e:
             raise AssertionError(f"{e}; the site's errors: {self.site.reports_of('error')}; "
+                                 f"the song's last events: {self.site.reports_of('song')[-8:]}; "
                                  f"the program's stderr: {self.program.stderr}") from None
 
     def player(self):
