@@ -27,4 +27,9 @@ std::string console_warning_script(std::string_view text) {
     return "console.warn(" + json_string(text) + ");";
 }
 
+std::string open_failure_script(std::string_view address, std::string_view why) {
+    return console_warning_script("could not open " + std::string(address) + ": " +
+                                  std::string(why));
+}
+
 }  // namespace qorvi::bridge

@@ -21,4 +21,7 @@ std::string console_error_script(std::string_view reason);
 // something the user did came to nothing.
 std::string console_warning_script(std::string_view text);
 
+// The warning for an address the page asked to open outside that the desktop could not open.
+std::string open_failure_script(std::string_view address, std::string_view why);
+
 }  // namespace qorvi::bridge

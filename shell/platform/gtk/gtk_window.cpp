@@ -462,8 +462,8 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyD
             if (window->gestures_.spend(address)) {
                 if (const auto opened = shell.open_with_default_handler(address); !opened) {
                     // Else the click would just do nothing, with nowhere saying why.
-                    (void)window->evaluate_script(bridge::console_warning_script(
-                        "could not open " + address + ": " + opened.failure().description));
+                    (void)window->evaluate_script(
+                        bridge::open_failure_script(address, opened.failure().description));
                 }
             }
             return TRUE;

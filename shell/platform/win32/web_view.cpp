@@ -463,8 +463,8 @@ void on_navigation_starting(PageState& state, wv2::ICoreWebView2& view,
             args.put_Cancel(TRUE);
             if (const auto opened = state.shell->open_with_default_handler(*address); !opened) {
                 // Else the click would just do nothing, with nowhere saying why.
-                const std::string warning = bridge::console_warning_script(
-                    "could not open " + *address + ": " + opened.failure().description);
+                const std::string warning =
+                    bridge::open_failure_script(*address, opened.failure().description);
                 (void)view.ExecuteScript(to_wide(warning).c_str(), nullptr);
             }
             return;
