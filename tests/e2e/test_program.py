@@ -275,13 +275,15 @@ class TopEdge(Session):
         d = self.desktop
         # (where, press point relative to the window, pointer travel, expected change of x y w h).
         # The title bar's drag areas reach the top edge: the left one under the top-left corner
-        # and at w // 8, the right group's strip under the top-right corner.
+        # and along the first quarter, the right group's strip under the top-right corner. The two
+        # drag-area presses are far apart: the test desktop's double-click time is a second, and
+        # two presses a pixel apart within it would be a double click, which maximises.
         cases = [
             ("top edge", lambda w: (w // 2, 1), (0, -40), (0, -40, 0, 40)),
             ("top-left corner", lambda w: (1, 1), (-80, -30), (-80, -30, 80, 30)),
             ("top-right corner", lambda w: (w - 2, 1), (80, 30), (0, 30, 80, -30)),
             ("drag area just inside the band", lambda w: (w // 8, 4), (0, -30), (0, -30, 0, 30)),
-            ("drag area just outside the band", lambda w: (w // 8, 5), (60, 40), (60, 40, 0, 0)),
+            ("drag area just outside the band", lambda w: (w // 5, 5), (60, 40), (60, 40, 0, 0)),
         ]
         for where, at, (dx, dy), change in cases:
             with self.subTest(where):
