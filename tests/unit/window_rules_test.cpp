@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/page_access_settings.hpp"
 #include "window/edge_hit_test.hpp"
+#include "window/frame_error_view.hpp"
+#include "window/frame_recovery.hpp"
 #include "window/geometry.hpp"
 #include "window/gesture_ledger.hpp"
 #include "window/navigation_rule.hpp"
 #include "window/popup_size.hpp"
 #include "window/reload_backoff.hpp"
+#include "window/zoom_steps.hpp"
 
 namespace qorvi::window {
 namespace {
@@ -325,6 +329,68 @@ TEST(GestureLedger, ForgetsTheOldestOfManyAsks) {
     EXPECT_FALSE(ledger.spend("first"));
     ledger.navigation_asked("late", true);
     EXPECT_TRUE(ledger.spend("late"));
+}
+
+TEST(FrameRecovery, RetriesOnlyAFailedFrameWaitingLongerEachTimeUntilItAnswers) {
+    using std::chrono::milliseconds;
+    using State = FrameRecovery::State;
+    FrameRecovery recovery;
+    EXPECT_FALSE(recovery.retry_now()) << "the page's own load is under way";
+    // Each failure of a retried load waits twice as long, up to a minute.
+    const milliseconds waits[] = {milliseconds(1000),  milliseconds(2000),  milliseconds(4000),
+                                  milliseconds(8000),  milliseconds(16000), milliseconds(32000),
+                                  milliseconds(60000), milliseconds(60000)};
+    for (const auto wait : waits) {
+        EXPECT_EQ(recovery.failed(), wait);
+        EXPECT_TRUE(recovery.retry_now()) << "the user, the network or a wake-up may retry";
+        recovery.load_started();
+        EXPECT_FALSE(recovery.retry_now()) << "never a second load beside one under way";
+    }
+    recovery.answered();
+    EXPECT_EQ(recovery.state(), State::Live);
+    EXPECT_FALSE(recovery.retry_now()) << "a live frame, an HTTP error page too, is not retried";
+    // A later failure (a reload while offline) starts from a second again.
+    recovery.load_started();
+    EXPECT_EQ(recovery.failed(), milliseconds(1000));
+}
+
+TEST(FrameRecovery, EveryFailureKindHasItsOwnShortReason) {
+    std::set<std::string_view> reasons;
+    for (const auto failure :
+         {FrameFailure::Refused, FrameFailure::NameNotResolved, FrameFailure::Unreachable,
+          FrameFailure::Tls, FrameFailure::NoAnswer, FrameFailure::Dropped, FrameFailure::Other}) {
+        const auto reason = failure_reason(failure);
+        EXPECT_FALSE(reason.empty());
+        EXPECT_LT(reason.size(), 40U) << "one small line";
+        reasons.insert(reason);
+    }
+    EXPECT_EQ(reasons.size(), 7U);
+}
+
+TEST(FrameErrorView, ScriptsCarryTheirTextsAsStringsWhateverTheyHold) {
+    const auto view = frame_error_view_script("qorvi://localhost");
+    EXPECT_EQ(view.find("__QORVI_"), view.find("__QORVI_FRAME_VIEW__")) << "a placeholder left";
+    EXPECT_NE(view.find("\"qorvi://localhost\""), std::string::npos);
+    // An address or reason with quotes, backslashes or a line break stays one string literal.
+    EXPECT_EQ(reload_frame_script("https://x/?a=\"b\\c\n"),
+              "globalThis.__QORVI_FRAME_VIEW__ && "
+              "__QORVI_FRAME_VIEW__.reload(\"https://x/?a=\\\"b\\\\c\\n\");");
+}
+
+TEST(ZoomSteps, MoveThroughTheRuntimesStepsAndStopAtTheEnds) {
+    const struct {
+        double level, in, out;
+    } cases[] = {
+        {1.0, 1.1, 0.9},        {1.1, 1.25, 1.0},  {1.25, 1.5, 1.1}, {0.25, 0.33, 0.25},
+        {5.0, 5.0, 4.0},        {0.5, 0.67, 0.33}, {1.2, 1.25, 1.1},  // between two steps: the next
+                                                                      // one either way
+        {1.0999999, 1.25, 1.0},  // read back in floating point: still the step it was set to
+        {9.0, 5.0, 5.0},        {0.1, 0.25, 0.25},  // outside the range: back inside
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(zoom_in(c.level), c.in) << c.level;
+        EXPECT_DOUBLE_EQ(zoom_out(c.level), c.out) << c.level;
+    }
 }
 
 }  // namespace

@@ -103,6 +103,13 @@ ObjectPtr<GDBusConnection> keep_session_bus_from_web_processes(std::string& addr
     return bus;
 }
 
+// What the page's frame loads: the site's root with the query the site keys its app mode off,
+// spelt as the engine spells the address.
+std::string community_frame_address_of(std::string_view community_url) {
+    const std::string origin = origin_of(community_url);
+    return origin.empty() ? origin : origin + "/?appver=1.0.1";
+}
+
 }  // namespace
 
 Status start_toolkit(const runtime::StartupContext& context) {
@@ -131,6 +138,7 @@ GtkShell::GtkShell(runtime::ShellBuilder builder, runtime::StartupContext contex
       context_(std::move(context)),
       ui_thread_(std::this_thread::get_id()),
       token_(bridge::new_message_token()),
+      frame_address_(community_frame_address_of(QORVI_COMMUNITY_URL)),
       popup_rules_{context_.identity.product_name, parse_address(app_origin).value_or(Address{})},
       bridge_(context_.settings.page_access, context_.open_pattern, app_origin) {}
 

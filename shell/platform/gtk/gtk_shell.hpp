@@ -68,6 +68,8 @@ public:
 
     [[nodiscard]] const runtime::StartupContext& context() const { return context_; }
     [[nodiscard]] const Address& app_origin_address() const { return popup_rules_.app_origin; }
+    // The address the page's community frame loads; empty in a build without a community site.
+    [[nodiscard]] const std::string& community_frame_address() const { return frame_address_; }
     [[nodiscard]] const PopupRules& popup_rules() const { return popup_rules_; }
     [[nodiscard]] const runtime::ShellBuilder& builder() const { return builder_; }
     // How every web view of the run draws; chosen before the first one.
@@ -83,6 +85,7 @@ private:
     runtime::StartupContext context_;
     std::thread::id ui_thread_;
     std::string token_;
+    std::string frame_address_;
     PopupRules popup_rules_;
     bridge::PageBridge bridge_;
     std::unique_ptr<SchemeHandler> scheme_handler_;
