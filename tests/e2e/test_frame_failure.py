@@ -210,13 +210,13 @@ class RetryButton(FrameSession):
         self.start_program()
         self.wait_view()
         # The waits between retries double from a second: by the fifth attempt the next one is
-        # sixteen seconds away.
+        # sixteen seconds away, so a load within twelve came from the button.
         h.wait_until(lambda: len(broken.attempts) >= 5, 60, what="five attempts")
         fifth = broken.attempts[4]
         button = self.retry_button()
         broken.__exit__(None, None, None)
         site = self.bring_site_up(then=lambda: self.desktop.click(*button))
-        self.assertLess(time.monotonic() - fifth, 16,
+        self.assertLess(time.monotonic() - fifth, 12,
                         "the site was loaded by the next retry, not by the button")
         self.assertEqual([p for p, _ in site.page_requests()], [FRAME_ADDRESS])
 
@@ -231,6 +231,143 @@ class RetryButton(FrameSession):
                 return cx, y + 12
         self.desktop.screenshot(os.path.join(h.artifacts_dir(), "retry-button.png"))
         self.fail("no retry button under the view's text")
+
+
+NETWORK_MANAGER = "org.freedesktop.NetworkManager"
+NETWORK_MANAGER_PATH = "/org/freedesktop/NetworkManager"
+LOGIN_MANAGER = "org.freedesktop.login1"
+SYSTEM_XML = """<node>
+  <interface name="org.freedesktop.NetworkManager">
+    <property name="State" type="u" access="read"/>
+    <property name="Connectivity" type="u" access="read"/>
+    <property name="Metered" type="u" access="read"/>
+    <signal name="PropertiesChanged"><arg type="a{sv}"/></signal>
+  </interface>
+  <interface name="org.freedesktop.login1.Manager">
+    <signal name="PrepareForSleep"><arg type="b"/></signal>
+  </interface>
+</node>"""
+CONNECTIVITY_NONE, CONNECTIVITY_FULL = 1, 4
+STATE_CONNECTED_GLOBAL = 70
+
+
+class SystemBus:
+    """A private bus standing in for the system bus, with the network manager the desktop's
+    network monitor asks (its connectivity set by the test) and the login manager that says when
+    the machine goes to sleep and wakes. Served on a thread of its own."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.connectivity = CONNECTIVITY_NONE
+        self._ready = threading.Event()
+        self._error = None
+
+    def __enter__(self):
+        daemon = subprocess.run(["dbus-daemon", "--session", "--fork", "--nopidfile",
+                                 "--print-address=1", "--print-pid=1"], env=self.desktop.env,
+                                capture_output=True, text=True, timeout=h.CMD_TIMEOUT, check=True)
+        address, pid = daemon.stdout.split("\n")[:2]
+        self.address, self._pid = address.strip(), int(pid)
+        self._thread = threading.Thread(target=self._serve, daemon=True)
+        self._thread.start()
+        if not self._ready.wait(30) or self._error:
+            raise AssertionError(f"the system bus stand-in did not start: {self._error!r}")
+        return self
+
+    def __exit__(self, *exc):
+        self._context.invoke_full(0, lambda *_: self._loop.quit() or False, None)
+        self._thread.join(timeout=10)
+        h._kill_pid(self._pid)
+        return False
+
+    def program_env(self):
+        """The program's environment: this bus as the system bus, and the network monitor that
+        asks the network manager, as on most desktops."""
+        return dict(self.desktop.env, DBUS_SYSTEM_BUS_ADDRESS=self.address,
+                    GIO_USE_NETWORK_MONITOR="networkmanager")
+
+    def _serve(self):
+        try:
+            Gio, GLib = h._gi()
+            self._context = GLib.MainContext.new()
+            self._context.push_thread_default()
+            self._loop = GLib.MainLoop.new(self._context, False)
+            self._bus = Gio.DBusConnection.new_for_address_sync(
+                self.address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+                | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+            manager = Gio.DBusNodeInfo.new_for_xml(SYSTEM_XML).interfaces[0]
+            self._bus.register_object(NETWORK_MANAGER_PATH, manager, None, self._property, None)
+            for name in (NETWORK_MANAGER, LOGIN_MANAGER):
+                reply = self._bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                            "org.freedesktop.DBus", "RequestName",
+                                            GLib.Variant("(su)", (name, 4)), None,
+                                            Gio.DBusCallFlags.NONE, 20000, None)
+                if reply.unpack()[0] != 1:
+                    raise AssertionError(f"{name} is taken")
+        except Exception as e:  # reported by __enter__
+            self._error = e
+            self._ready.set()
+            return
+        self._ready.set()
+        self._loop.run()
+        self._bus.close_sync(None)
+        self._context.pop_thread_default()
+
+    def _property(self, _bus, _sender, _path, _iface, name):
+        _, GLib = h._gi()
+        values = {"State": STATE_CONNECTED_GLOBAL, "Connectivity": self.connectivity,
+                  "Metered": 4}  # 4: guessed not metered
+        return GLib.Variant("u", values[name])
+
+    def _emit(self, path, interface, signal, value):
+        def emit(*_):
+            self._bus.emit_signal(None, path, interface, signal, value)
+            self._bus.flush_sync(None)
+            return False
+        self._context.invoke_full(0, emit, None)
+
+    def network_back(self):
+        """The network manager's word that the internet is reachable again, in both forms it
+        gives it: its own signal, which the desktop's monitor listens to, and the standard one."""
+        _, GLib = h._gi()
+        self.connectivity = CONNECTIVITY_FULL
+        changed = {"Connectivity": GLib.Variant("u", CONNECTIVITY_FULL)}
+        self._emit(NETWORK_MANAGER_PATH, NETWORK_MANAGER, "PropertiesChanged",
+                   GLib.Variant("(a{sv})", (changed,)))
+        self._emit(NETWORK_MANAGER_PATH, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                   GLib.Variant("(sa{sv}as)", (NETWORK_MANAGER, changed, [])))
+
+    def wake(self):
+        _, GLib = h._gi()
+        for going_to_sleep in (True, False):
+            self._emit("/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                       "PrepareForSleep", GLib.Variant("(b)", (going_to_sleep,)))
+
+
+class DesktopSays(FrameSession):
+    """The network coming back and the machine waking each retry the frame at once, long before
+    its next retry would have come."""
+
+    def test_network_back_and_waking_retry_at_once(self):
+        system = self.stack.enter_context(SystemBus(self.desktop))
+        self.program = self.stack.enter_context(h.Program(self.desktop,
+                                                          env=system.program_env()))
+        self.win = self.program.wait_for_window()
+        for event, say in (("network back", system.network_back), ("wake", system.wake)):
+            with self.subTest(event), contextlib.ExitStack() as run:
+                broken = run.enter_context(BrokenSite("closed at once", self.folder))
+                if event == "wake":
+                    self.desktop.key("F5")  # the live frame loads again, from the broken site
+                self.wait_view()
+                # By the fifth attempt the next retry is sixteen seconds away, so a load within
+                # twelve came from what the desktop said.
+                h.wait_until(lambda: len(broken.attempts) >= 5, 60, what="five attempts")
+                fifth = broken.attempts[4]
+                broken.__exit__(None, None, None)
+                site = self.bring_site_up(run, then=say)
+                self.assertLess(time.monotonic() - fifth, 12,
+                                f"the site was loaded by the next retry, not on {event}")
+                self.assertEqual([p for p, _ in site.page_requests()], [FRAME_ADDRESS])
 
 
 SIZE_REPORTS = """<script>

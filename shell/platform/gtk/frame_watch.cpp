@@ -61,8 +61,15 @@ FrameWatch::FrameWatch(WebKitWebView* view, WebKitUserContentManager* content,
       frame_address_(std::move(frame_address)),
       started_handler_(g_signal_connect(view, "resource-load-started",
                                         G_CALLBACK(&FrameWatch::on_resource_started), this)),
-      network_handler_(g_signal_connect(g_network_monitor_get_default(), "network-changed",
-                                        G_CALLBACK(&FrameWatch::on_network_changed), this)) {
+      network_handlers_{
+          // Where the network monitor watches the kernel's routes, it says so by this signal;
+          // where it asks the network manager, only by its two properties.
+          g_signal_connect(g_network_monitor_get_default(), "network-changed",
+                           G_CALLBACK(&FrameWatch::on_network_changed), this),
+          g_signal_connect(g_network_monitor_get_default(), "notify::network-available",
+                           G_CALLBACK(&FrameWatch::on_network_property), this),
+          g_signal_connect(g_network_monitor_get_default(), "notify::connectivity",
+                           G_CALLBACK(&FrameWatch::on_network_property), this)} {
     const std::string world(window::frame_view_world_name);
     const std::string handler(window::frame_view_handler_name);
     const std::string signal = "script-message-received::" + handler;
@@ -88,7 +95,9 @@ FrameWatch::~FrameWatch() {
     drop_resource();
     g_signal_handler_disconnect(view_, started_handler_);
     g_signal_handler_disconnect(content_.get(), retry_handler_);
-    g_signal_handler_disconnect(g_network_monitor_get_default(), network_handler_);
+    for (const gulong handler : network_handlers_) {
+        g_signal_handler_disconnect(g_network_monitor_get_default(), handler);
+    }
 }
 
 void FrameWatch::on_resource_started(WebKitWebView* /*view*/, WebKitWebResource* resource,
@@ -230,6 +239,11 @@ void FrameWatch::on_network_changed(GNetworkMonitor* /*monitor*/, gboolean avail
     if (available != FALSE) {
         static_cast<FrameWatch*>(self)->retry();
     }
+}
+
+void FrameWatch::on_network_property(GObject* monitor, GParamSpec* /*spec*/, gpointer self) {
+    on_network_changed(G_NETWORK_MONITOR(monitor),
+                       g_network_monitor_get_network_available(G_NETWORK_MONITOR(monitor)), self);
 }
 
 void FrameWatch::on_system_bus(GObject* /*source*/, GAsyncResult* result, gpointer self) {

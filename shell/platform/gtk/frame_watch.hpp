@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <array>
 #include <string>
 
 #include "platform/gtk/glib_handles.hpp"
@@ -38,6 +39,7 @@ private:
     static void on_retry_asked(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
                                gpointer self);
     static void on_network_changed(GNetworkMonitor* monitor, gboolean available, gpointer self);
+    static void on_network_property(GObject* monitor, GParamSpec* spec, gpointer self);
     static void on_system_bus(GObject* source, GAsyncResult* result, gpointer self);
 
     void follow(WebKitWebResource* resource);
@@ -58,7 +60,7 @@ private:
     bool late_ = false;                      // its answer did not begin in time
     gulong started_handler_ = 0;
     gulong retry_handler_ = 0;
-    gulong network_handler_ = 0;
+    std::array<gulong, 3> network_handlers_;
     GlibId<&g_source_remove> answer_wait_;
     GlibId<&g_source_remove> retry_wait_;
     CancellablePtr system_bus_;
