@@ -38,7 +38,10 @@ std::string hide_frame_error_script() {
 }
 
 std::string reload_frame_script(std::string_view frame_address) {
-    return call("reload", quoted(frame_address));
+    // Setting a frame's address loads it again even when it is the same one.
+    return "(() => { const address = " + quoted(frame_address) +
+           "; for (const frame of document.querySelectorAll('iframe')) { if (frame.src === "
+           "address) { frame.src = address; return true; } } return false; })();";
 }
 
 }  // namespace qorvi::window

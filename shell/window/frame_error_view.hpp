@@ -20,6 +20,9 @@ std::string frame_error_view_script(std::string_view app_origin);
 // Calls into that script, for the shell to evaluate in that world.
 std::string show_frame_error_script(std::string_view reason);
 std::string hide_frame_error_script();
+
+// Loads the page's frame that shows `frame_address` again, in any world of the top-level
+// document; a page without such a frame (yet) is left as it is.
 std::string reload_frame_script(std::string_view frame_address);
 
 }  // namespace qorvi::window

@@ -1,7 +1,7 @@
 // Runs in a script world of the shell's own, in the main window's top-level document of the
 // application origin and nowhere else: page scripts cannot reach it, and no frame has it. While
 // the community frame's document cannot be had, it draws a view over the frame's area, below the
-// title bar, which keeps working; and it reloads the frame when the shell retries. Its only
+// title bar, which keeps working. Its only
 // message to the shell, "retry", comes from a real click on its button.
 (() => {
   'use strict';
@@ -58,16 +58,6 @@
       if (host) {
         host.remove();
       }
-    },
-    // Loads the frame showing `address` again; false when the page has no such frame (yet).
-    reload(address) {
-      for (const frame of document.querySelectorAll('iframe')) {
-        if (frame.src === address) {
-          frame.src = address;
-          return true;
-        }
-      }
-      return false;
     },
   });
 })();

@@ -18,7 +18,8 @@ import harness as h
 # is drawn, as the test desktop has no compositor.
 VIEW_COLOUR = (0x23, 0x23, 0x28)
 FRAME_ADDRESS = "/?appver=1.0.1"
-UNRESOLVABLE = "qorvi-test.invalid"  # .invalid is never a name anywhere
+UNRESOLVABLE = "qorvi-test.invalid"
+ERROR_PAGE = (0x8c, 0x21, 0x3a)  # what the site's own error page paints  # .invalid is never a name anywhere
 
 
 def self_signed_certificate(folder):
@@ -34,7 +35,7 @@ class BrokenSite:
     the attempts. Kinds: "no answer" (accepts, reads, never answers), "dropped" (announces a
     document and closes the connection part-way), "closed at once" (closes before answering),
     "tls" (sends the frame on to a loopback https server whose certificate nobody trusts) and
-    "name" (sends it on to a name that never resolves)."""
+    "name" (sends it on to a name that never resolves); or answers with its own "error page"."""
 
     def __init__(self, kind, folder):
         self.kind = kind
@@ -104,6 +105,10 @@ class BrokenSite:
         elif self.kind == "tls":
             conn.sendall(b"HTTP/1.1 302 Found\r\nLocation: https://127.0.0.1:%d/\r\n"
                          b"Content-Length: 0\r\n\r\n" % self.tls_port)
+        elif self.kind == "error page":
+            page = b"<!doctype html><body style='margin:0;background:#%02x%02x%02x'>" % ERROR_PAGE
+            conn.sendall(b"HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/html\r\n"
+                         b"Content-Length: %d\r\n\r\n%s" % (len(page), page))
         elif self.kind == "name":
             conn.sendall(b"HTTP/1.1 302 Found\r\nLocation: http://%s/\r\n"
                          b"Content-Length: 0\r\n\r\n" % UNRESOLVABLE.encode())
@@ -193,6 +198,16 @@ class FailureKinds(FrameSession):
         h.wait_until(lambda: len(site.reports_of("load")) == 2, 60, what="the reloaded frame")
         self.assertEqual(len(site.page_requests()), 2, site.page_requests())
         return shown, recovered
+
+    def test_an_http_error_page_is_the_site_s_own_and_not_retried(self):
+        broken = self.stack.enter_context(BrokenSite("error page", self.folder))
+        self.start_program()
+        self.wait_colour(ERROR_PAGE, "the site's own error page")
+        # A reload asks again; a retry of the error page would have asked before it.
+        self.desktop.key("F5")
+        h.wait_until(lambda: len(broken.attempts) >= 2, 30, what="the reload's request")
+        self.wait_colour(ERROR_PAGE, "the site's own error page after the reload")
+        self.assertEqual(len(broken.attempts), 2)
 
     def title_bar_works_over_the_view(self):
         d = self.desktop

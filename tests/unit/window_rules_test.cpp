@@ -371,21 +371,30 @@ TEST(FrameErrorView, ScriptsCarryTheirTextsAsStringsWhateverTheyHold) {
     const auto view = frame_error_view_script("qorvi://localhost");
     EXPECT_EQ(view.find("__QORVI_"), view.find("__QORVI_FRAME_VIEW__")) << "a placeholder left";
     EXPECT_NE(view.find("\"qorvi://localhost\""), std::string::npos);
-    // An address or reason with quotes, backslashes or a line break stays one string literal.
-    EXPECT_EQ(reload_frame_script("https://x/?a=\"b\\c\n"),
+    // A reason or address with quotes, backslashes or a line break stays one string literal.
+    EXPECT_EQ(show_frame_error_script("a\"b\\c\n"),
               "globalThis.__QORVI_FRAME_VIEW__ && "
-              "__QORVI_FRAME_VIEW__.reload(\"https://x/?a=\\\"b\\\\c\\n\");");
+              "__QORVI_FRAME_VIEW__.show(\"a\\\"b\\\\c\\n\");");
+    EXPECT_NE(
+        reload_frame_script("https://x/?a=\"b").find("const address = \"https://x/?a=\\\"b\";"),
+        std::string::npos);
 }
 
 TEST(ZoomSteps, MoveThroughTheRuntimesStepsAndStopAtTheEnds) {
     const struct {
         double level, in, out;
     } cases[] = {
-        {1.0, 1.1, 0.9},        {1.1, 1.25, 1.0},  {1.25, 1.5, 1.1}, {0.25, 0.33, 0.25},
-        {5.0, 5.0, 4.0},        {0.5, 0.67, 0.33}, {1.2, 1.25, 1.1},  // between two steps: the next
-                                                                      // one either way
+        {1.0, 1.1, 0.9},
+        {1.1, 1.25, 1.0},
+        {1.25, 1.5, 1.1},
+        {0.25, 0.33, 0.25},
+        {5.0, 5.0, 4.0},
+        {0.5, 0.67, 0.33},
+        {1.2, 1.25, 1.1},        // between two steps: the next
+                                 // one either way
         {1.0999999, 1.25, 1.0},  // read back in floating point: still the step it was set to
-        {9.0, 5.0, 5.0},        {0.1, 0.25, 0.25},  // outside the range: back inside
+        {9.0, 5.0, 5.0},
+        {0.1, 0.25, 0.25},  // outside the range: back inside
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(zoom_in(c.level), c.in) << c.level;
