@@ -4,8 +4,9 @@
 
 namespace qorvi::window {
 
-void GestureLedger::user_input() {
+void GestureLedger::user_input(Clock::time_point now) {
     ++input_;
+    last_input_ = now;
 }
 
 void GestureLedger::navigation_asked(std::string_view address, bool user_gesture) {
@@ -29,6 +30,17 @@ bool GestureLedger::spend(std::string_view address) {
         return false;
     }
     spent_ = gesture;
+    return true;
+}
+
+bool GestureLedger::spend_for_download(std::string_view address, Clock::time_point now) {
+    if (spend(address)) {
+        return true;
+    }
+    if (input_ == spent_ || now < last_input_ || now - last_input_ > download_bound) {
+        return false;
+    }
+    spent_ = input_;
     return true;
 }
 
