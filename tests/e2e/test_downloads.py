@@ -86,7 +86,10 @@ class Downloads(unittest.TestCase):
 
     def click(self):
         x, y, width, height = self.desktop.geometry(self.program.window)
-        self.desktop.click(x + width // 2, y + height // 2)
+        # A pixel off the last click: a move that goes nowhere would wait for motion that never
+        # comes.
+        self.clicks = getattr(self, "clicks", 0) + 1
+        self.desktop.click(x + width // 2 + self.clicks % 2, y + height // 2)
 
     def download(self, *paths):
         """The user clicks once for each path, and each click has a hidden frame download it;
