@@ -27,7 +27,8 @@ void on_title_changed(WebKitWebView* view, GParamSpec* /*property*/, gpointer ru
 
 gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer rules) {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && rules_of(rules).gestures) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        rules_of(rules).gestures != nullptr) {
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
