@@ -4,9 +4,12 @@
 
 namespace qorvi::window {
 
-void GestureLedger::user_input(Clock::time_point now) {
+void GestureLedger::user_input(Input kind, Clock::time_point now) {
     ++input_;
-    last_input_ = now;
+    if (kind == Input::Press) {
+        last_press_ = input_;
+        last_press_at_ = now;
+    }
 }
 
 void GestureLedger::navigation_asked(std::string_view address, bool user_gesture) {
@@ -37,10 +40,10 @@ bool GestureLedger::spend_for_download(std::string_view address, Clock::time_poi
     if (spend(address)) {
         return true;
     }
-    if (input_ == spent_ || now < last_input_ || now - last_input_ > download_bound) {
+    if (last_press_ <= spent_ || now < last_press_at_ || now - last_press_at_ > download_bound) {
         return false;
     }
-    spent_ = input_;
+    spent_ = last_press_;
     return true;
 }
 

@@ -27,8 +27,13 @@ public:
     // Browsers keep a click's activation for as long.
     static constexpr std::chrono::seconds download_bound{5};
 
-    // A real press, key or touch reached a view at `now`: the start of a new gesture.
-    void user_input(Clock::time_point now);
+    // A pointer press or a touch, or a key.
+    enum class Input { Press, Key };
+
+    // A real input reached a view at `now`: the start of a new gesture. A key stands for a
+    // download only where the engine says so: while the user types in a site's search field, a
+    // frame of someone else's could otherwise start a download at every key.
+    void user_input(Input kind, Clock::time_point now);
     // The engine asks about a navigation to `address` (of any frame; they look alike then).
     void navigation_asked(std::string_view address, bool user_gesture);
     // The response of a top-level navigation to `address` that would leave the window: true when
@@ -36,15 +41,17 @@ public:
     bool spend(std::string_view address);
     // A download of `address` starts at `now`: true when a gesture not yet spent led to it, which
     // it then spends. Either the engine said the navigation that became the download was made
-    // under that gesture, or the gesture's input came at most `download_bound` before `now`.
+    // under that gesture, or the gesture is a press that came at most `download_bound` before
+    // `now`.
     bool spend_for_download(std::string_view address, Clock::time_point now);
 
 private:
     static constexpr std::size_t remembered = 16;  // navigations under way at once, at most
 
-    std::uint64_t input_ = 0;  // number of the latest gesture; 0 before the first
-    std::uint64_t spent_ = 0;  // number of the latest gesture spent
-    Clock::time_point last_input_{};
+    std::uint64_t input_ = 0;       // number of the latest gesture; 0 before the first
+    std::uint64_t spent_ = 0;       // number of the latest gesture spent
+    std::uint64_t last_press_ = 0;  // number of the latest gesture that was a press
+    Clock::time_point last_press_at_{};
     std::deque<std::pair<std::string, std::uint64_t>> asked_;  // address, gesture (0: none)
 };
 

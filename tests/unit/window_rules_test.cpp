@@ -301,7 +301,8 @@ TEST(GestureLedger, OneAddressPerGestureAndOnlyFromAGesture) {
         for (const auto& [step, address] : c.steps) {
             switch (step) {
                 case Input:
-                    ledger.user_input(GestureLedger::Clock::time_point{});
+                    ledger.user_input(GestureLedger::Input::Press,
+                                      GestureLedger::Clock::time_point{});
                     break;
                 case AskGesture:
                 case AskScripted:
@@ -318,7 +319,7 @@ TEST(GestureLedger, OneAddressPerGestureAndOnlyFromAGesture) {
 
 TEST(GestureLedger, ForgetsTheOldestOfManyAsks) {
     GestureLedger ledger;
-    ledger.user_input(GestureLedger::Clock::time_point{});
+    ledger.user_input(GestureLedger::Input::Key, GestureLedger::Clock::time_point{});
     ledger.navigation_asked("first", true);
     for (int i = 0; i < 100; ++i) {
         ledger.navigation_asked("frame-" + std::to_string(i), false);
@@ -332,7 +333,7 @@ TEST(GestureLedger, ForgetsTheOldestOfManyAsks) {
 // was answered. "a" and "b" are addresses; a download may also be of an address never asked about
 // (a download the engine starts without a navigation of its own).
 TEST(GestureLedger, OneDownloadPerGestureFromTheEngineOrAShortWhileAfterInput) {
-    enum class Step { Input, AskGesture, AskScripted, Download, OpenOutside };
+    enum class Step { Input, Key, AskGesture, AskScripted, Download, OpenOutside };
     using enum Step;
     struct At {
         Step step;
@@ -387,6 +388,20 @@ TEST(GestureLedger, OneDownloadPerGestureFromTheEngineOrAShortWhileAfterInput) {
         {"a download spends the gesture an address would have opened",
          {{Input, "", 0}, {AskGesture, "x", 1}, {Download, "a", 2}, {OpenOutside, "x", 3}},
          {true, false}},
+        {"a key the engine names",
+         {{Key, "", 0}, {AskGesture, "a", 1}, {Download, "a", 2}},
+         {true}},
+        {"keys alone, while the user types: nothing the engine does not name",
+         {{Key, "", 0},
+          {Download, "a", 1},
+          {Key, "", 2},
+          {AskScripted, "b", 3},
+          {Download, "b", 4}},
+         {false, false}},
+        {"a key after a click leaves the click",
+         {{Input, "", 0}, {Key, "", 1}, {Download, "a", 2}, {Download, "b", 3}},
+         {true, false}},
+        {"a click after keys", {{Key, "", 0}, {Input, "", 1}, {Download, "a", 2}}, {true}},
         {"an older gesture the engine names, after a newer click was spent",
          {{Input, "", 0},
           {AskGesture, "a", 1},
@@ -403,7 +418,10 @@ TEST(GestureLedger, OneDownloadPerGestureFromTheEngineOrAShortWhileAfterInput) {
             const auto now = start + std::chrono::milliseconds(ms);
             switch (step) {
                 case Input:
-                    ledger.user_input(now);
+                    ledger.user_input(GestureLedger::Input::Press, now);
+                    break;
+                case Key:
+                    ledger.user_input(GestureLedger::Input::Key, now);
                     break;
                 case AskGesture:
                 case AskScripted:

@@ -4,6 +4,7 @@
 #include "bridge/page_script.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/gtk_shell.hpp"
+#include "platform/gtk/input_kind.hpp"
 #include "platform/gtk/navigation_response.hpp"
 #include "platform/gtk/popup_window.hpp"
 #include "platform/gtk/rendering.hpp"
@@ -476,9 +477,11 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyD
 }
 
 // A real press, key or touch on the view: where a user's gesture starts.
-gboolean GtkShellWindow::on_user_input(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
-    static_cast<GtkShellWindow*>(self)->shell_.gestures().user_input(
-        window::GestureLedger::Clock::now());
+gboolean GtkShellWindow::on_user_input(GtkWidget* /*widget*/, GdkEvent* event, gpointer self) {
+    if (const auto kind = input_kind(event)) {
+        static_cast<GtkShellWindow*>(self)->shell_.gestures().user_input(
+            *kind, window::GestureLedger::Clock::now());
+    }
     return FALSE;  // the page still gets it
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/gtk/input_kind.hpp"
 #include "platform/gtk/navigation_response.hpp"
 #include "window/navigation_rule.hpp"
 #include "window/popup_size.hpp"
@@ -75,9 +76,10 @@ void on_ready_to_show(WebKitWebView* view, gpointer /*rules*/) {
 }
 
 // A real press, key or touch on the popup: a gesture of the user's, as in the main window.
-gboolean on_user_input(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer rules) {
-    if (window::GestureLedger* gestures = rules_of(rules).gestures) {
-        gestures->user_input(window::GestureLedger::Clock::now());
+gboolean on_user_input(GtkWidget* /*widget*/, GdkEvent* event, gpointer rules) {
+    window::GestureLedger* gestures = rules_of(rules).gestures;
+    if (const auto kind = input_kind(event); gestures != nullptr && kind) {
+        gestures->user_input(*kind, window::GestureLedger::Clock::now());
     }
     return FALSE;  // the page still gets it
 }
