@@ -188,11 +188,12 @@ private:
         if (complete) {
             temporary_.keep();
             reservation_.keep();
-            const auto declared = header(headers, "Content-Type");
-            const char* sniffed =
+            // The type the server declared; the engine's own reading only when it declared none.
+            const char* engine_type =
                 response != nullptr ? webkit_uri_response_get_mime_type(response) : nullptr;
-            const bool risky = download::is_risky(name_, declared.value_or("")) ||
-                               download::is_risky(name_, sniffed != nullptr ? sniffed : "");
+            const bool risky =
+                download::is_risky(name_, header(headers, "Content-Type")
+                                              .value_or(engine_type != nullptr ? engine_type : ""));
             saver_.notifications_.show(download::saved_notice(shown, risky),
                                        folder_uri ? folder_uri.get() : "");
             return;
