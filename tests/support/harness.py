@@ -706,7 +706,10 @@ FRAME_DOWNLOADS = """<a id="download-link" target="download-sink"
   });
   (async () => {
     for (;;) {
-      const text = await fetch('/next').then(r => r.text(), () => '');
+      // A poll the page's own navigation cut off is asked again, after a pause should the site be
+      // gone.
+      const text = await fetch('/next').then(
+          r => r.text(), () => new Promise(done => setTimeout(() => done(''), 500)));
       if (!text) continue;
       const {when, do: steps} = JSON.parse(text);
       link.removeAttribute('href');
