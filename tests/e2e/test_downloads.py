@@ -204,10 +204,10 @@ class Downloads(unittest.TestCase):
                  ("/dl/setup.exe", "setup.exe"), ("/dl/setup", "setup")]
         notices = self.download(*[path for path, _ in cases])
         by_name = {n.body.split("\n")[0]: n for n in notices}
-        self.assertEqual(sorted(by_name), sorted(name for _, name in cases), notices)
-        for _, name in cases:
-            with self.subTest(name):
-                notice = by_name[name]
+        self.assertEqual(sorted(by_name), sorted(file_name for _, file_name in cases), notices)
+        for _, file_name in cases:
+            with self.subTest(file_name):
+                notice = by_name[file_name]
                 self.assertEqual(notice.summary, SAVED, notice)
                 self.assertIn(WARNING, notice.body)
                 self.assertEqual(list(notice.actions), ["default"])
@@ -215,9 +215,9 @@ class Downloads(unittest.TestCase):
         (song,) = self.download("/dl/link.mp3")
         self.assertEqual(song.body, "link.mp3")
         # Nothing that lands here is executable, whatever it is.
-        for name in os.listdir(self.folder):
-            with self.subTest(mode=name):
-                mode = os.stat(os.path.join(self.folder, name)).st_mode
+        for file_name in os.listdir(self.folder):
+            with self.subTest(mode=file_name):
+                mode = os.stat(os.path.join(self.folder, file_name)).st_mode
                 self.assertEqual(mode & (stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH), 0, oct(mode))
         # Clicking the warning opens the folder, not the file.
         self.notices.invoke(by_name["entry.desktop"].id, "default")
