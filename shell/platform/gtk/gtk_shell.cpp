@@ -139,7 +139,8 @@ GtkShell::GtkShell(runtime::ShellBuilder builder, runtime::StartupContext contex
       ui_thread_(std::this_thread::get_id()),
       token_(bridge::new_message_token()),
       frame_address_(community_frame_address_of(QORVI_COMMUNITY_URL)),
-      popup_rules_{context_.identity.product_name, parse_address(app_origin).value_or(Address{})},
+      popup_rules_{context_.identity.product_name, parse_address(app_origin).value_or(Address{}),
+                   &gestures_},
       bridge_(context_.settings.page_access, context_.open_pattern, app_origin) {}
 
 GtkShell::~GtkShell() = default;
@@ -204,7 +205,7 @@ Status GtkShell::create_web_context() {
     notifications_ = std::make_unique<DesktopNotifications>(
         context_.identity.product_name, id,
         [this](const std::string& folder) { (void)open_with_default_handler(folder); });
-    downloads_ = std::make_unique<DownloadSaver>(web_context_.get(), *notifications_);
+    downloads_ = std::make_unique<DownloadSaver>(web_context_.get(), *notifications_, gestures_);
     media_ = std::make_unique<MediaChannel>(
         bus_.get(), MediaPlayer::Identity{context_.identity.product_name, id},
         origin_of(QORVI_COMMUNITY_URL), app_origin,

@@ -4,11 +4,13 @@
 #include "bridge/page_script.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/gtk_shell.hpp"
+#include "platform/gtk/input_kind.hpp"
 #include "platform/gtk/navigation_response.hpp"
 #include "platform/gtk/popup_window.hpp"
 #include "platform/gtk/rendering.hpp"
 #include "platform/gtk/view_keys.hpp"
 #include "window/geometry.hpp"
+#include "window/gesture_ledger.hpp"
 #include "window/navigation_rule.hpp"
 
 namespace qorvi::gtk {
@@ -442,7 +444,7 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyD
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        window->gestures_.navigation_asked(
+        window->shell_.gestures().navigation_asked(
             uri != nullptr ? uri : "", webkit_navigation_action_is_user_gesture(action) != FALSE);
         return FALSE;
     }
@@ -469,7 +471,7 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyD
         case window::TopLevelNavigation::OpenOutside:
             webkit_policy_decision_ignore(decision);
             // Only what the user's own gesture asked for, once per gesture.
-            if (window->gestures_.spend(address)) {
+            if (window->shell_.gestures().spend(address)) {
                 if (const auto opened = shell.open_with_default_handler(address); !opened) {
                     // Else the click would just do nothing, with nowhere saying why.
                     (void)window->evaluate_script(
@@ -485,8 +487,11 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyD
 }
 
 // A real press, key or touch on the view: where a user's gesture starts.
-gboolean GtkShellWindow::on_user_input(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
-    static_cast<GtkShellWindow*>(self)->gestures_.user_input();
+gboolean GtkShellWindow::on_user_input(GtkWidget* /*widget*/, GdkEvent* event, gpointer self) {
+    if (const auto kind = input_kind(event)) {
+        static_cast<GtkShellWindow*>(self)->shell_.gestures().user_input(
+            *kind, window::GestureLedger::Clock::now());
+    }
     return FALSE;  // the page still gets it
 }
 

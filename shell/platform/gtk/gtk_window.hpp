@@ -13,7 +13,6 @@
 #include "platform/gtk/glib_handles.hpp"
 #include "runtime/window_handle.hpp"
 #include "window/edge_hit_test.hpp"
-#include "window/gesture_ledger.hpp"
 #include "window/reload_backoff.hpp"
 
 namespace qorvi::gtk {
@@ -82,7 +81,6 @@ private:
     std::string start_address_;
     std::string own_load_;  // the address load() asked for, until it is in the window
     bool resize_cursor_shown_ = false;
-    window::GestureLedger gestures_;  // which top-level navigations the user asked for
     window::ReloadBackoff reload_backoff_;
     std::chrono::milliseconds reload_wait_{0};
     GlibId<&g_source_remove> reload_;          // the scheduled reload, if any
