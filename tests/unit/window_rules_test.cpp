@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <chrono>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -401,6 +401,9 @@ TEST(ZoomSteps, MoveThroughTheRuntimesStepsAndStopAtTheEnds) {
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(zoom_in(c.level), c.in) << c.level;
         EXPECT_DOUBLE_EQ(zoom_out(c.level), c.out) << c.level;
+    }
+}
+
 // Each row: the events in order (times in milliseconds after the start), and what each download
 // was answered. "a" and "b" are addresses; a download may also be of an address never asked about
 // (a download the engine starts without a navigation of its own).
