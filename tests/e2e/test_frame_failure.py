@@ -266,32 +266,29 @@ CONNECTIVITY_NONE, CONNECTIVITY_FULL = 1, 4
 STATE_CONNECTED_GLOBAL = 70
 
 
-class SystemBus:
+class SystemBus(h.BusService):
     """A private bus standing in for the system bus, with the network manager the desktop's
     network monitor asks (its connectivity set by the test) and the login manager that says when
-    the machine goes to sleep and wakes. Served on a thread of its own."""
+    the machine goes to sleep and wakes."""
+
+    names = (NETWORK_MANAGER, LOGIN_MANAGER)
 
     def __init__(self, desktop):
-        self.desktop = desktop
-        self.connectivity = CONNECTIVITY_NONE
-        self._ready = threading.Event()
-        self._error = None
-
-    def __enter__(self):
         daemon = subprocess.run(["dbus-daemon", "--session", "--fork", "--nopidfile",
-                                 "--print-address=1", "--print-pid=1"], env=self.desktop.env,
+                                 "--print-address=1", "--print-pid=1"], env=desktop.env,
                                 capture_output=True, text=True, timeout=h.CMD_TIMEOUT, check=True)
         address, pid = daemon.stdout.split("\n")[:2]
-        self.address, self._pid = address.strip(), int(pid)
-        self._thread = threading.Thread(target=self._serve, daemon=True)
-        self._thread.start()
-        if not self._ready.wait(30) or self._error:
-            raise AssertionError(f"the system bus stand-in did not start: {self._error!r}")
+        super().__init__(address.strip())
+        self.desktop = desktop
+        self._pid = int(pid)
+        self.connectivity = CONNECTIVITY_NONE
+
+    def __enter__(self):
+        self.start()
         return self
 
     def __exit__(self, *exc):
-        self._context.invoke_full(0, lambda *_: self._loop.quit() or False, None)
-        self._thread.join(timeout=10)
+        self.stop()
         h._kill_pid(self._pid)
         return False
 
@@ -301,32 +298,10 @@ class SystemBus:
         return dict(self.desktop.env, DBUS_SYSTEM_BUS_ADDRESS=self.address,
                     GIO_USE_NETWORK_MONITOR="networkmanager")
 
-    def _serve(self):
-        try:
-            Gio, GLib = h._gi()
-            self._context = GLib.MainContext.new()
-            self._context.push_thread_default()
-            self._loop = GLib.MainLoop.new(self._context, False)
-            self._bus = Gio.DBusConnection.new_for_address_sync(
-                self.address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
-                | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-            manager = Gio.DBusNodeInfo.new_for_xml(SYSTEM_XML).interfaces[0]
-            self._bus.register_object(NETWORK_MANAGER_PATH, manager, None, self._property, None)
-            for name in (NETWORK_MANAGER, LOGIN_MANAGER):
-                reply = self._bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                            "org.freedesktop.DBus", "RequestName",
-                                            GLib.Variant("(su)", (name, 4)), None,
-                                            Gio.DBusCallFlags.NONE, 20000, None)
-                if reply.unpack()[0] != 1:
-                    raise AssertionError(f"{name} is taken")
-        except Exception as e:  # reported by __enter__
-            self._error = e
-            self._ready.set()
-            return
-        self._ready.set()
-        self._loop.run()
-        self._bus.close_sync(None)
-        self._context.pop_thread_default()
+    def register(self, bus):
+        Gio, _ = h._gi()
+        manager = Gio.DBusNodeInfo.new_for_xml(SYSTEM_XML).interfaces[0]
+        bus.register_object(NETWORK_MANAGER_PATH, manager, None, self._property, None)
 
     def _property(self, _bus, _sender, _path, _iface, name):
         _, GLib = h._gi()
@@ -334,29 +309,22 @@ class SystemBus:
                   "Metered": 4}  # 4: guessed not metered
         return GLib.Variant("u", values[name])
 
-    def _emit(self, path, interface, signal, value):
-        def emit(*_):
-            self._bus.emit_signal(None, path, interface, signal, value)
-            self._bus.flush_sync(None)
-            return False
-        self._context.invoke_full(0, emit, None)
-
     def network_back(self):
         """The network manager's word that the internet is reachable again, in both forms it
         gives it: its own signal, which the desktop's monitor listens to, and the standard one."""
         _, GLib = h._gi()
         self.connectivity = CONNECTIVITY_FULL
         changed = {"Connectivity": GLib.Variant("u", CONNECTIVITY_FULL)}
-        self._emit(NETWORK_MANAGER_PATH, NETWORK_MANAGER, "PropertiesChanged",
-                   GLib.Variant("(a{sv})", (changed,)))
-        self._emit(NETWORK_MANAGER_PATH, "org.freedesktop.DBus.Properties", "PropertiesChanged",
-                   GLib.Variant("(sa{sv}as)", (NETWORK_MANAGER, changed, [])))
+        self.emit(NETWORK_MANAGER_PATH, NETWORK_MANAGER, "PropertiesChanged",
+                  GLib.Variant("(a{sv})", (changed,)))
+        self.emit(NETWORK_MANAGER_PATH, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                  GLib.Variant("(sa{sv}as)", (NETWORK_MANAGER, changed, [])))
 
     def wake(self):
         _, GLib = h._gi()
         for going_to_sleep in (True, False):
-            self._emit("/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                       "PrepareForSleep", GLib.Variant("(b)", (going_to_sleep,)))
+            self.emit("/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                      "PrepareForSleep", GLib.Variant("(b)", (going_to_sleep,)))
 
 
 class DesktopSays(FrameSession):

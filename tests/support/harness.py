@@ -1307,15 +1307,14 @@ class Notification:
         return f"Notification({self.id}, {self.summary!r}, {self.body!r}, {self.actions!r})"
 
 
-class NotificationService:
-    """A desktop notification service on the session bus, on a thread of its own so it answers
-    while the test waits. Records every notice; invoke() plays the user clicking one. Says it
-    takes no markup, so bodies arrive as the user would read them."""
+class BusService:
+    """A service of the test's own on a bus, on a thread of its own so it answers while the test
+    waits: it owns `names` and serves what `register(bus)` puts on the bus."""
+
+    names = ()
 
     def __init__(self, address):
         self.address = address
-        self.notifications = []
-        self._lock = threading.Lock()
         self._ready = threading.Event()
         self._thread = None
         self._loop = None
@@ -1323,11 +1322,14 @@ class NotificationService:
         self._bus = None
         self._error = None
 
+    def register(self, bus):
+        raise NotImplementedError
+
     def start(self):
         self._thread = threading.Thread(target=self._serve, daemon=True)
         self._thread.start()
         if not self._ready.wait(30) or self._error:
-            raise AssertionError(f"the notification service did not start: {self._error!r}")
+            raise AssertionError(f"{type(self).__name__} did not start: {self._error!r}")
 
     def stop(self):
         if self._loop is not None:
@@ -1335,22 +1337,22 @@ class NotificationService:
         self._thread.join(timeout=10)
 
     def _serve(self):
-        Gio, GLib = _gi()
-        self._context = GLib.MainContext.new()
-        self._context.push_thread_default()
         try:
+            Gio, GLib = _gi()
+            self._context = GLib.MainContext.new()
+            self._context.push_thread_default()
             self._loop = GLib.MainLoop.new(self._context, False)
             self._bus = Gio.DBusConnection.new_for_address_sync(
                 self.address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
                 | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-            info = Gio.DBusNodeInfo.new_for_xml(NOTIFICATIONS_XML).interfaces[0]
-            self._bus.register_object(NOTIFICATIONS_PATH, info, self._on_method, None, None)
-            reply = self._bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                        "org.freedesktop.DBus", "RequestName",
-                                        GLib.Variant("(su)", (NOTIFICATIONS_NAME, 4)), None,
-                                        Gio.DBusCallFlags.NONE, 20000, None)
-            if reply.unpack()[0] != 1:
-                raise AssertionError(f"{NOTIFICATIONS_NAME} is taken")
+            self.register(self._bus)
+            for name in self.names:
+                reply = self._bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                            "org.freedesktop.DBus", "RequestName",
+                                            GLib.Variant("(su)", (name, 4)), None,
+                                            Gio.DBusCallFlags.NONE, 20000, None)
+                if reply.unpack()[0] != 1:
+                    raise AssertionError(f"{name} is taken")
         except Exception as e:  # reported by start()
             self._error = e
             self._ready.set()
@@ -1359,6 +1361,32 @@ class NotificationService:
         self._loop.run()
         self._bus.close_sync(None)
         self._context.pop_thread_default()
+
+    def emit(self, path, interface, signal, value):
+        """Sends a signal of the service's, from its own thread."""
+        def send(*_):
+            self._bus.emit_signal(None, path, interface, signal, value)
+            self._bus.flush_sync(None)
+            return False
+        self._context.invoke_full(0, send, None)
+
+
+class NotificationService(BusService):
+    """A desktop notification service on the session bus. Records every notice; invoke() plays
+    the user clicking one. Says it takes no markup, so bodies arrive as the user would read
+    them."""
+
+    names = (NOTIFICATIONS_NAME,)
+
+    def __init__(self, address):
+        super().__init__(address)
+        self.notifications = []
+        self._lock = threading.Lock()
+
+    def register(self, bus):
+        Gio, _ = _gi()
+        info = Gio.DBusNodeInfo.new_for_xml(NOTIFICATIONS_XML).interfaces[0]
+        bus.register_object(NOTIFICATIONS_PATH, info, self._on_method, None, None)
 
     def _on_method(self, _bus, _sender, _path, _iface, method, params, invocation):
         _, GLib = _gi()
@@ -1391,12 +1419,7 @@ class NotificationService:
     def invoke(self, id, action):
         """Plays the user choosing a notice's action, as the service's own signal."""
         _, GLib = _gi()
-
-        def emit(*_):
-            self._bus.emit_signal(None, NOTIFICATIONS_PATH, NOTIFICATIONS_NAME, "ActionInvoked",
-                                  GLib.Variant("(us)", (id, action)))
-            self._bus.emit_signal(None, NOTIFICATIONS_PATH, NOTIFICATIONS_NAME,
-                                  "NotificationClosed", GLib.Variant("(uu)", (id, 2)))
-            self._bus.flush_sync(None)
-            return False
-        self._context.invoke_full(0, emit, None)
+        self.emit(NOTIFICATIONS_PATH, NOTIFICATIONS_NAME, "ActionInvoked",
+                  GLib.Variant("(us)", (id, action)))
+        self.emit(NOTIFICATIONS_PATH, NOTIFICATIONS_NAME, "NotificationClosed",
+                  GLib.Variant("(uu)", (id, 2)))
