@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "common/replace_all.hpp"
+#include "common/text.hpp"
 #include "window/edge_hit_test.hpp"
 
 namespace qorvi::bridge {

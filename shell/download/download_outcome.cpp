@@ -3,18 +3,10 @@
 #include <charconv>
 #include <utility>
 
+#include "common/text.hpp"
+
 namespace qorvi::download {
 namespace {
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
@@ -33,14 +25,14 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 
 std::optional<std::uint64_t> announced_size(std::optional<std::string_view> content_length,
                                             std::optional<std::string_view> content_encoding) {
-    if (content_encoding && !trim(*content_encoding).empty() &&
-        !equals_ignoring_case(trim(*content_encoding), "identity")) {
+    if (content_encoding && !trim_blanks(*content_encoding).empty() &&
+        !equals_ignoring_case(trim_blanks(*content_encoding), "identity")) {
         return std::nullopt;
     }
     if (!content_length) {
         return std::nullopt;
     }
-    const std::string_view digits = trim(*content_length);
+    const std::string_view digits = trim_blanks(*content_length);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
         return std::nullopt;
     }

@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "common/text.hpp"
+
 namespace qorvi::download {
 namespace {
 
@@ -113,16 +115,6 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 template <std::size_t N>
 bool listed(const std::array<std::string_view, N>& list, const std::string& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -141,7 +133,7 @@ bool is_risky(std::string_view file_name, std::string_view declared_type) {
         listed(risky_extensions, lower(file_name.substr(dot + 1)))) {
         return true;
     }
-    const std::string_view type = trim(declared_type.substr(0, declared_type.find(';')));
+    const std::string_view type = trim_blanks(declared_type.substr(0, declared_type.find(';')));
     return !type.empty() && listed(risky_types, lower(type));
 }
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/replace_all.hpp"
+#include "common/text.hpp"
 
 namespace qorvi::media {
 

@@ -12,4 +12,15 @@ inline void replace_all(std::string& text, std::string_view from, std::string_vi
     }
 }
 
+// `text` without the spaces and tabs around it, as header values are compared.
+inline std::string_view trim_blanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 }  // namespace qorvi
