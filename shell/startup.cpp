@@ -35,6 +35,9 @@ int start(const RunOperation& run, const ErrorText& err, const CompiledTexts& te
     auto assets = std::make_shared<const store::AssetTable>(store::embedded_page_assets());
     app::RgbaImage window_icon = app::window_icon_image();
     app::RgbaImage tray_icon = app::tray_icon_image();
+    if (tray_icon.pixels.empty()) {
+        return fatal(err, "the embedded tray icon image is corrupt");
+    }
 
     auto version = app::parse_version(texts.version);
     if (!version) {

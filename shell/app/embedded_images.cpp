@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "store/asset_table.hpp"
+
 namespace qorvi::app {
 namespace {
 
@@ -17,7 +19,14 @@ RgbaImage window_icon_image() {
     return copy_image(embedded::window_icon_rgba, 128);
 }
 RgbaImage tray_icon_image() {
-    return copy_image(embedded::tray_icon_rgba, 512);
+    constexpr std::uint32_t side = 512;
+    auto pixels =
+        store::brotli_decode({embedded::tray_icon_brotli, embedded::tray_icon_brotli_size},
+                             std::size_t{side} * side * 4);
+    if (!pixels) {
+        return {};
+    }
+    return RgbaImage{side, side, std::vector<std::uint8_t>(pixels->begin(), pixels->end())};
 }
 
 }  // namespace qorvi::app

@@ -11,6 +11,8 @@ loudly on anything else rather than embedding a wrong picture.
 """
 
 import argparse
+
+import brotli
 import os
 import struct
 import sys
@@ -173,14 +175,17 @@ def _array(name, dims, data):
 
 
 def render(window_rgba, tray_rgba):
+    # The tray image is a megabyte of pixels, most of them clear: stored as a Brotli stream it is
+    # a few kilobytes of the executable, decoded once at start.
+    tray_stream = brotli.compress(tray_rgba, quality=11, lgwin=22)
     return "\n".join([
         "// Generated from icons/icon.ico and icons/icon.png; do not edit.",
         '#include "app/embedded_images.hpp"',
         "namespace qorvi::app::embedded {",
         _array("window_icon_rgba", "%d * %d * 4" % (WINDOW_SIZE, WINDOW_SIZE),
                window_rgba),
-        _array("tray_icon_rgba", "%d * %d * 4" % (TRAY_SIZE, TRAY_SIZE),
-               tray_rgba),
+        _array("tray_icon_brotli", "%d" % len(tray_stream), tray_stream),
+        "const std::size_t tray_icon_brotli_size = sizeof tray_icon_brotli;",
         "}  // namespace qorvi::app::embedded",
         "",
     ])

@@ -6,6 +6,7 @@ packages=(
   build-essential cmake pkg-config
   libbrotli-dev libpcre2-dev nlohmann-json3-dev googletest libgtest-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libdbusmenu-glib-dev
+  python3-brotli
 )
 for option in "$@"; do
   case "$option" in

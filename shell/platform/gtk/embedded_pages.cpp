@@ -30,7 +30,6 @@ void release(std::span<const unsigned char> data) {
 
 void release_embedded_image_pages() {
     release(app::embedded::window_icon_rgba);
-    release(app::embedded::tray_icon_rgba);
 }
 
 }  // namespace qorvi::gtk
