@@ -1,6 +1,7 @@
 #include "app/embedded_images.hpp"
 
 #include <iterator>
+#include <span>
 
 #include "store/asset_table.hpp"
 
@@ -20,9 +21,9 @@ RgbaImage window_icon_image() {
 }
 RgbaImage tray_icon_image() {
     constexpr std::uint32_t side = 512;
-    auto pixels =
-        store::brotli_decode({embedded::tray_icon_brotli, embedded::tray_icon_brotli_size},
-                             std::size_t{side} * side * 4);
+    const std::span<const std::uint8_t> stream(&embedded::tray_icon_brotli[0],
+                                               embedded::tray_icon_brotli_size);
+    const auto pixels = store::brotli_decode(stream, std::size_t{side} * side * 4);
     if (!pixels) {
         return {};
     }
