@@ -1,16 +1,27 @@
 #include "store/icon_font.hpp"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace qorvi::store {
 namespace {
 
-bool is_loopback(std::string_view host) {
-    const bool ipv4_literal = std::all_of(
-        host.begin(), host.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
-    return host == "localhost" || host == "::1" || (ipv4_literal && host.starts_with("127."));
+struct Format {
+    std::string_view ending;
+    std::string_view key;
+    std::string_view content_type;
+};
+
+constexpr std::array<Format, 3> formats{{
+    {".woff2", "/iconfont.woff2", "font/woff2"},
+    {".woff", "/iconfont.woff", "font/woff"},
+    {".ttf", "/iconfont.ttf", "font/ttf"},
+}};
+
+const Format* format_of(std::string_view path) {
+    const auto* found = std::find_if(formats.begin(), formats.end(),
+                                     [&](const Format& f) { return path.ends_with(f.ending); });
+    return found == formats.end() ? nullptr : found;
 }
 
 std::string_view trim_quotes(std::string_view text) {
@@ -52,73 +63,94 @@ std::string path_and_query(const Address& address) {
     return address.path + (address.query.empty() ? "" : "?" + address.query);
 }
 
+// "host" or "host:port" on the page's scheme; nothing when it is anything more or less.
+std::optional<Address> font_host_address(std::string_view scheme, std::string_view host) {
+    if (host.empty() || host.find_first_of("@/?#\\") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    auto address = parse_address(std::string(scheme) + "://" + std::string(host));
+    if (!address || !address->path.empty()) {
+        return std::nullopt;
+    }
+    return address;
+}
+
+std::string origin_of(const Address& address) {
+    const bool literal_v6 = address.host.find(':') != std::string::npos;
+    std::string out =
+        address.scheme + "://" + (literal_v6 ? "[" : "") + address.host + (literal_v6 ? "]" : "");
+    if (address.port) {
+        out += ":" + std::to_string(*address.port);
+    }
+    return out;
+}
+
 }  // namespace
 
-Outcome<IconFontSource> IconFontSource::parse(std::string_view scheme, std::string_view host) {
-    const auto address = parse_address(std::string(scheme) + "://" + std::string(host));
-    if (!address || address->host.empty() || !address->path.empty() || !address->query.empty() ||
-        !address->fragment.empty() || host.find('@') != std::string_view::npos) {
-        return Failure{"the icon-font host \"" + std::string(host) +
-                       "\" is not a host name with an optional port"};
+IconFontStore::IconFontStore(std::string page_origin, std::string_view font_host,
+                             std::string_view style_sheet, std::shared_ptr<const AssetTable> files)
+    : page_origin_(std::move(page_origin)), table_(std::move(files)) {
+    const auto page = parse_address(page_origin_);
+    if (!page || !table_) {
+        return;
     }
-    if (scheme != "https" && !(scheme == "http" && is_loopback(address->host))) {
-        return Failure{
-            "the icon font is fetched over https; plain http only from a loopback host, "
-            "not \"" +
-            std::string(scheme) + "://" + std::string(host) + "\""};
+    host_ = font_host_address(page->scheme, font_host);
+    if (!host_) {
+        return;
     }
-    return IconFontSource{std::string(scheme), std::string(host)};
-}
-
-std::optional<std::string_view> font_content_type(std::string_view path) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> types{{
-        {".woff2", "font/woff2"},
-        {".woff", "font/woff"},
-        {".ttf", "font/ttf"},
-        {".otf", "font/otf"},
-    }};
-    for (const auto& [ending, type] : types) {
-        if (path.ends_with(ending)) {
-            return type;
-        }
-    }
-    return std::nullopt;
-}
-
-IconFontFiles::IconFontFiles(IconFontSource source, std::string_view style_sheet)
-    : source_(std::move(source)),
-      host_(parse_address(source_.scheme + "://" + source_.host).value_or(Address{})) {
-    const std::string prefix = "//" + source_.host + "/";
+    origin_ = origin_of(*host_);
+    const std::string prefix = "//" + std::string(font_host) + "/";
     for (const auto url : font_face_urls(style_sheet)) {
         if (!url.starts_with(prefix)) {
             continue;
         }
         const auto file = parse_address("x:" + std::string(url));
-        if (!file || !file->fragment.empty() || !font_content_type(file->path)) {
+        const Format* format = file ? format_of(file->path) : nullptr;
+        if (format == nullptr || !file->fragment.empty() || table_->find(format->key) == nullptr) {
             continue;
         }
-        auto entry = path_and_query(*file);
-        if (std::find(files_.begin(), files_.end(), entry) == files_.end()) {
-            files_.push_back(std::move(entry));
+        auto target = path_and_query(*file);
+        if (std::none_of(files_.begin(), files_.end(),
+                         [&](const File& f) { return f.target == target; })) {
+            files_.push_back({std::move(target), format->key, format->content_type});
         }
     }
 }
 
-bool IconFontFiles::for_font_host(const Address& request) const {
-    return !host_.host.empty() && request.host == host_.host && request.port == host_.port;
+bool IconFontStore::for_font_host(const Address& request) const {
+    return host_ && same_origin(request, *host_);
 }
 
-std::optional<IconFontFetch> IconFontFiles::fetch_for(const Address& request) const {
+std::optional<IconFontResponse> IconFontStore::handle(const Address& request) const {
     if (!for_font_host(request) || !request.fragment.empty()) {
         return std::nullopt;
     }
-    const auto wanted = path_and_query(request);
-    if (std::find(files_.begin(), files_.end(), wanted) == files_.end()) {
+    const auto target = path_and_query(request);
+    const auto file = std::find_if(files_.begin(), files_.end(),
+                                   [&](const File& f) { return f.target == target; });
+    if (file == files_.end()) {
         return std::nullopt;
     }
-    // Listed files all have a font ending, so there is a type.
-    return IconFontFetch{source_.scheme + "://" + source_.host + wanted,
-                         font_content_type(request.path).value_or("font/woff2")};
+    auto body = table_->lookup(file->key);
+    if (!body) {
+        return std::nullopt;
+    }
+    IconFontResponse response;
+    response.content_type = file->content_type;
+    response.headers = {Header{"Access-Control-Allow-Origin", page_origin_},
+                        Header{"Content-Type", file->content_type},
+                        Header{"X-Content-Type-Options", "nosniff"}};
+    response.body = std::move(*body);
+    return response;
+}
+
+std::vector<std::string> IconFontStore::files() const {
+    std::vector<std::string> out;
+    out.reserve(files_.size());
+    for (const auto& file : files_) {
+        out.push_back(file.target);
+    }
+    return out;
 }
 
 std::string page_style_sheet(const AssetTable& table) {

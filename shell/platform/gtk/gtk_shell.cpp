@@ -24,9 +24,6 @@
 #ifndef QORVI_COMMUNITY_URL
 #define QORVI_COMMUNITY_URL ""
 #endif
-#ifndef QORVI_ICONFONT_SCHEME
-#define QORVI_ICONFONT_SCHEME "https"
-#endif
 
 namespace qorvi::gtk {
 namespace {
@@ -172,15 +169,10 @@ Status GtkShell::create_web_context() {
         webkit_web_context_set_preferred_languages(web_context_.get(), list.data());
     }
 
-    std::optional<store::IconFontFiles> icon_font;
-    if (const std::string_view host = QORVI_ICONFONT_HOST; !host.empty()) {
-        auto source = store::IconFontSource::parse(QORVI_ICONFONT_SCHEME, host);
-        if (!source) {
-            return source.failure();
-        }
-        // The files the built style sheet names, read from it, so the list cannot drift.
-        icon_font.emplace(std::move(source).value(), store::page_style_sheet(*context_.assets));
-    }
+    // The font files the built style sheet names, read from it, so the addresses cannot drift.
+    store::IconFontStore icon_font(
+        app_origin, QORVI_ICONFONT_HOST, store::page_style_sheet(*context_.assets),
+        std::make_shared<const store::AssetTable>(store::embedded_icon_font_files()));
     scheme_handler_ = std::make_unique<SchemeHandler>(store::PageStore(context_.assets, app_origin),
                                                       "localhost", std::move(icon_font));
     webkit_web_context_register_uri_scheme(web_context_.get(), app_scheme, &on_scheme_request,

@@ -15,6 +15,7 @@
 #include "bridge/answer_script.hpp"
 #include "bridge/page_script.hpp"
 #include "common/address.hpp"
+#include "platform/win32/icon_font_requests.hpp"
 #include "platform/win32/page_requests.hpp"
 #include "platform/win32/webview2.hpp"
 #include "platform/win32/wide_text.hpp"
@@ -634,9 +635,12 @@ private:
             controller->Close();
             return Done{};
         }
-        const auto requested = make_com<ResourceRequested>(
-            [&store = shell_.page_store(), environment, state](wv2::ICoreWebView2&, auto& args) {
-                answer_from_store(store, state->requests, *environment.get(), args);
+        const auto requested =
+            make_com<ResourceRequested>([&store = shell_.page_store(), &font = shell_.icon_font(),
+                                         environment, state](wv2::ICoreWebView2&, auto& args) {
+                if (!answer_icon_font(font, *environment.get(), args)) {
+                    answer_from_store(store, state->requests, *environment.get(), args);
+                }
             });
         const auto received =
             make_com<MessageReceived>([&shell = shell_, state](wv2::ICoreWebView2&, auto& args) {
@@ -668,6 +672,7 @@ private:
             [](wv2::ICoreWebView2&, auto& args) { on_frame_navigation_starting(args); });
         Registrations tokens;
         if (FAILED(filter_app_origin(*view.get())) ||
+            FAILED(filter_icon_font_host(*view.get(), shell_.icon_font())) ||
             FAILED(view->add_WebResourceRequested(requested.get(), &tokens.resource)) ||
             FAILED(view->add_WebMessageReceived(received.get(), &tokens.message)) ||
             FAILED(view->add_NavigationStarting(navigation.get(), &tokens.navigation)) ||
