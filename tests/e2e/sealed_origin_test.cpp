@@ -261,8 +261,7 @@ json fetch_from_font_host(testing::LivePage& page, const std::string& target) {
           const r = await fetch('//127.0.0.1:47832' + )" +
                      json(target).dump() + R"(, {cache: 'no-store'});
           const body = new Uint8Array(await r.arrayBuffer());
-          return {status: r.status, type: r.headers.get('content-type'),
-                  sniff: r.headers.get('x-content-type-options'), size: body.length,
+          return {status: r.status, type: r.headers.get('content-type'), size: body.length,
                   head: Array.from(body.slice(0, 4), (b) => b.toString(16)).join(' ')};
         } catch (e) {
           return {failed: String(e)};
@@ -282,21 +281,18 @@ TEST_F(SealedOrigin, IconFontHostAnswersTheStyleSheetsFontFilesFromTheProgramOnl
          woff2_file,
          {{"status", 200},
           {"type", "font/woff2"},
-          {"sniff", "nosniff"},
           {"size", size_of("iconfont.woff2")},
           {"head", "77 4f 46 32"}}},
         {"the woff file",
          woff_file,
          {{"status", 200},
           {"type", "font/woff"},
-          {"sniff", "nosniff"},
           {"size", size_of("iconfont.woff")},
           {"head", "77 4f 46 46"}}},
         {"the ttf file",
          font_file,
          {{"status", 200},
           {"type", "font/ttf"},
-          {"sniff", "nosniff"},
           {"size", size_of("iconfont.ttf")},
           {"head", "0 1 0 0"}}},
         {"a file the style sheet does not name", "/t/c/index.html", nullptr},

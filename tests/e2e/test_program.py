@@ -224,8 +224,9 @@ class TitleBarGlyphs(Session):
         try:
             h.wait_until(glyphs_on_screen, 30, interval=0.5, what="the three glyphs")
         except AssertionError:
-            self.desktop.screenshot(os.path.join(h.artifacts_dir(), "title-bar-glyphs.png"))
             self.fail(f"the buttons' glyphs against the font's: {found}")
+        finally:
+            self.desktop.screenshot(os.path.join(h.artifacts_dir(), "title-bar-glyphs.png"))
         for _, name, _ in GLYPHS:
             with self.subTest(button=name):
                 # Its own glyph and no other: three different glyphs.

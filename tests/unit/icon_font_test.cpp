@@ -10,19 +10,15 @@
 namespace qorvi::store {
 namespace {
 
-// As the page build writes it, with the rules that do not matter here cut short.
-constexpr std::string_view sheet =
-    "html{margin:0}@font-face{font-family:iconfont;"
-    "src:url(//fonts.test:8443/t/c/f.woff2?t=1) format(\"woff2\"),"
-    "url('//fonts.test:8443/t/c/f.woff?t=1') format(\"woff\"),"
-    "url(\"//fonts.test:8443/t/c/f.ttf?t=1\") format(\"truetype\"),"
-    "url(//fonts.test:8443/t/c/f.otf?t=1) format(\"opentype\"),"  // a format not embedded
-    "url(//fonts.test:8443/t/c/readme.html),"                     // named, but no font
-    "url(//elsewhere.test/t/c/g.woff2)}"                          // another host
-    ".x{background:url(//fonts.test:8443/t/c/bg.woff2)}";         // not a font-face rule
+// As the build reads them from a style sheet naming the host "fonts.test:8443".
+constexpr std::array<IconFontAddress, 3> addresses{{
+    {"/t/c/f.woff2?t=1", "/iconfont.woff2", "font/woff2"},
+    {"/t/c/f.woff?t=1", "/iconfont.woff", "font/woff"},
+    {"/t/c/f.ttf?t=1", "/iconfont.ttf", "font/ttf"},
+}};
 
-std::shared_ptr<const AssetTable> embedded_font() {
-    return std::make_shared<const AssetTable>(embedded_icon_font_files());
+AssetTable embedded_font() {
+    return AssetTable(embedded_icon_font_files());
 }
 
 // The file the build made, which the table must hold byte for byte.
@@ -71,7 +67,7 @@ TEST(IconFontStore, AnswersTheSheetsFontFilesFromTheEmbeddedFontAndRefusesTheRes
         {"https://qorvi.localhost", "qorvi://fonts.test:8443/t/c/f.woff2?t=1", std::nullopt, {}},
     };
     for (const auto& c : cases) {
-        const IconFontStore store(c.page_origin, "fonts.test:8443", sheet, embedded_font());
+        const IconFontStore store(c.page_origin, "fonts.test:8443", addresses, embedded_font());
         const auto address = parse_address(c.request);
         ASSERT_TRUE(address) << c.request;
         const auto answer = store.handle(*address);
@@ -89,45 +85,73 @@ TEST(IconFontStore, AnswersTheSheetsFontFilesFromTheEmbeddedFontAndRefusesTheRes
     }
 }
 
-TEST(IconFontStore, ListsOnlyTheFontFilesItCanAnswer) {
-    const IconFontStore store("qorvi://localhost", "fonts.test:8443", sheet, embedded_font());
-    EXPECT_EQ(store.files(),
-              (std::vector<std::string>{"/t/c/f.woff2?t=1", "/t/c/f.woff?t=1", "/t/c/f.ttf?t=1"}));
-    EXPECT_EQ(store.origin(), "qorvi://fonts.test:8443");
-    // A format the table lacks is refused even where the sheet names it.
+TEST(IconFontStore, AFileTheTableLacksIsRefused) {
     const auto entries = embedded_icon_font_files();
-    const auto ttf_only = std::make_shared<const AssetTable>(entries.first(1));
-    ASSERT_EQ(ttf_only->entries()[0].key, "/iconfont.ttf");
-    const IconFontStore partial("qorvi://localhost", "fonts.test:8443", sheet, ttf_only);
-    EXPECT_EQ(partial.files(), (std::vector<std::string>{"/t/c/f.ttf?t=1"}));
+    const AssetTable ttf_only(entries.first(1));
+    ASSERT_EQ(ttf_only.entries()[0].key, "/iconfont.ttf");
+    const IconFontStore partial("qorvi://localhost", "fonts.test:8443", addresses, ttf_only);
     EXPECT_FALSE(partial.handle(*parse_address("qorvi://fonts.test:8443/t/c/f.woff2?t=1")));
+    EXPECT_TRUE(partial.handle(*parse_address("qorvi://fonts.test:8443/t/c/f.ttf?t=1")));
 }
 
-TEST(IconFontStore, AHostThatIsNoHostAnswersNothing) {
-    for (const char* host : {"", "fonts.test/t", "fonts.test?q", "user@fonts.test",
-                             "fonts.test:99999", "fonts.test#x", ":8443"}) {
-        const IconFontStore store("qorvi://localhost", host, sheet, embedded_font());
-        EXPECT_TRUE(store.files().empty()) << host;
-        EXPECT_TRUE(store.origin().empty()) << host;
-        EXPECT_FALSE(store.for_font_host(*parse_address("qorvi://fonts.test/t/c/f.woff2?t=1")))
-            << host;
+TEST(IconFontStore, ItsHostAsAnOriginOnThePagesScheme) {
+    const struct {
+        const char* page_origin;
+        const char* host;
+        const char* origin;  // empty: the host is no host, and nothing is answered
+    } cases[] = {
+        {"https://qorvi.localhost", "fonts.test:8443", "https://fonts.test:8443"},
+        {"https://qorvi.localhost", "Fonts.Test", "https://fonts.test"},
+        {"qorvi://localhost", "127.0.0.1:47832", "qorvi://127.0.0.1:47832"},
+        {"qorvi://localhost", "", ""},
+        {"qorvi://localhost", "fonts.test/t", ""},
+        {"qorvi://localhost", "fonts.test?q", ""},
+        {"qorvi://localhost", "user@fonts.test", ""},
+        {"qorvi://localhost", "fonts.test:99999", ""},
+        {"qorvi://localhost", "fonts.test#x", ""},
+        {"qorvi://localhost", ":8443", ""},
+        {"qorvi://localhost", "[::1]:8443", ""},
+        {"not an origin", "fonts.test", ""},
+    };
+    for (const auto& c : cases) {
+        const IconFontStore store(c.page_origin, c.host, addresses, embedded_font());
+        EXPECT_EQ(store.origin(), c.origin) << c.host;
+        if (*c.origin != '\0') {
+            EXPECT_TRUE(store.handle(*parse_address(c.origin + std::string("/t/c/f.ttf?t=1"))))
+                << c.host;
+        } else {
+            EXPECT_FALSE(store.for_font_host(*parse_address("qorvi://fonts.test/"))) << c.host;
+        }
     }
 }
 
-TEST(IconFontStore, TheBuiltPageNamesItsThreeFontFilesAndEachIsAnswered) {
-    // The style sheet compiled into this build, against the host the build configured.
+TEST(IconFontStore, TheBuiltStyleSheetsThreeFontAddressesAreEachAnswered) {
+    // The addresses the build read from the style sheet compiled into this build, for its host.
+    EXPECT_EQ(icon_font_host(), QORVI_ICONFONT_HOST);
+    const auto built = icon_font_addresses();
+    ASSERT_EQ(built.size(), 3U);
     const AssetTable page(embedded_page_assets());
-    const IconFontStore store("https://qorvi.localhost", QORVI_ICONFONT_HOST,
-                              page_style_sheet(page), embedded_font());
-    const auto files = store.files();
-    ASSERT_EQ(files.size(), 3U);
-    for (const auto& file : files) {
-        EXPECT_TRUE(file.starts_with("/t/c/font_4174381_9u18loxikrh.")) << file;
-        EXPECT_TRUE(file.ends_with("?t=1692523267311")) << file;
-        const auto answer =
-            store.handle(*parse_address("https://" + std::string(QORVI_ICONFONT_HOST) + file));
-        ASSERT_TRUE(answer) << file;
-        EXPECT_GT(answer->body.size(), 100U) << file;
+    std::string sheet;
+    for (const auto& entry : page.entries()) {
+        if (entry.key.ends_with(".css")) {
+            const auto bytes = page.lookup(entry.key);
+            sheet.assign(bytes->begin(), bytes->end());
+        }
+    }
+    const IconFontStore store("https://qorvi.localhost");
+    for (const auto& address : built) {
+        EXPECT_TRUE(address.target.starts_with("/t/c/font_4174381_9u18loxikrh.")) << address.target;
+        EXPECT_TRUE(address.target.ends_with("?t=1692523267311")) << address.target;
+        EXPECT_NE(sheet.find("url(//" + std::string(QORVI_ICONFONT_HOST) +
+                             std::string(address.target) + ")"),
+                  std::string::npos)
+            << address.target;
+        const auto answer = store.handle(*parse_address(
+            "https://" + std::string(QORVI_ICONFONT_HOST) + std::string(address.target)));
+        ASSERT_TRUE(answer) << address.target;
+        EXPECT_EQ(answer->content_type, address.content_type);
+        const auto path = address.target.substr(0, address.target.find('?'));
+        EXPECT_EQ(path.substr(path.rfind('.')), address.key.substr(address.key.rfind('.')));
     }
 }
 

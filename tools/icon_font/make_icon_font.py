@@ -16,7 +16,7 @@ import os
 
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import TTFont
+from fontTools.ttLib import TTFont, sfnt
 
 # One pixel of the 16 px design is 64 font units.
 UNITS_PER_EM = 1024
@@ -111,6 +111,9 @@ def main():
     os.makedirs(out, exist_ok=True)
     ttf = os.path.join(out, "iconfont.ttf")
     build().save(ttf)
+    # The woff's tables stay uncompressed (as the format allows): the program's table compresses
+    # them better, beside a woff2 that is compressed already.
+    sfnt.ZLIB_COMPRESSION_LEVEL = 0
     for flavor in ("woff", "woff2"):
         font = TTFont(ttf, recalcTimestamp=False)
         font.flavor = flavor

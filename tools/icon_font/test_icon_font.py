@@ -16,6 +16,10 @@ from fontTools.ttLib import TTFont
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOL = os.path.join(HERE, "make_icon_font.py")
+sys.dont_write_bytecode = True  # keep the source tree free of caches
+sys.path.insert(0, HERE)
+
+import font_addresses  # noqa: E402
 FORMATS = ("ttf", "woff", "woff2")
 CODE_POINTS = {0xE650: "hide", 0xE651: "maximize", 0xEAF2: "close"}
 # The font keeps no glyph names; its glyphs are known by their code points.
@@ -107,6 +111,42 @@ class IconFont(unittest.TestCase):
             with self.subTest(flavor), open(self.files[flavor], "rb") as a, \
                     open(again[flavor], "rb") as b:
                 self.assertEqual(a.read(), b.read())
+
+
+class FontAddresses(unittest.TestCase):
+    """What the program answers on the font host, read from the built style sheet."""
+
+    HOST = "fonts.test:8443"
+
+    def sheet(self, *urls, rest=""):
+        return ("html{margin:0}@font-face{font-family:iconfont;src:" +
+                ",".join(f"url({u}) format(\"x\")" for u in urls) + "}" + rest)
+
+    def test_the_font_face_rules_addresses_on_the_host_one_per_format(self):
+        sheet = self.sheet("//fonts.test:8443/t/c/f.woff2?t=1", "'//fonts.test:8443/t/c/f.woff?t=1'",
+                           '"//fonts.test:8443/t/c/f.ttf?t=1"', "//elsewhere.test/g.otf",
+                           rest=".x{background:url(//fonts.test:8443/bg.png)}")
+        self.assertEqual(font_addresses.addresses(sheet, self.HOST), [
+            ("/t/c/f.woff2?t=1", "/iconfont.woff2", "font/woff2"),
+            ("/t/c/f.woff?t=1", "/iconfont.woff", "font/woff"),
+            ("/t/c/f.ttf?t=1", "/iconfont.ttf", "font/ttf"),
+        ])
+
+    def test_a_sheet_the_program_could_not_answer_stops_the_build(self):
+        woff2, woff, ttf = ("//fonts.test:8443/f.woff2", "//fonts.test:8443/f.woff",
+                            "//fonts.test:8443/f.ttf")
+        for name, sheet in [
+            ("a format missing", self.sheet(woff2, woff)),
+            ("a format twice", self.sheet(woff2, woff, ttf, "//fonts.test:8443/g.ttf")),
+            ("a format the build does not make", self.sheet(woff2, woff, ttf,
+                                                            "//fonts.test:8443/f.otf")),
+            ("a fragment", self.sheet(woff2 + "#x", woff, ttf)),
+            ("a quote inside", self.sheet(woff2, woff, "//fonts.test:8443/a\"b.ttf")),
+            ("only another port", self.sheet("//fonts.test/f.woff2", "//fonts.test/f.woff",
+                                             "//fonts.test/f.ttf")),
+        ]:
+            with self.subTest(name), self.assertRaises(ValueError):
+                font_addresses.addresses(sheet, self.HOST)
 
 
 if __name__ == "__main__":

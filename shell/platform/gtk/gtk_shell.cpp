@@ -18,9 +18,6 @@
 #include "platform/gtk/tray_image.hpp"
 #include "window/edge_hit_test.hpp"
 
-#ifndef QORVI_ICONFONT_HOST
-#define QORVI_ICONFONT_HOST ""
-#endif
 #ifndef QORVI_COMMUNITY_URL
 #define QORVI_COMMUNITY_URL ""
 #endif
@@ -169,12 +166,9 @@ Status GtkShell::create_web_context() {
         webkit_web_context_set_preferred_languages(web_context_.get(), list.data());
     }
 
-    // The font files the built style sheet names, read from it, so the addresses cannot drift.
-    store::IconFontStore icon_font(
-        app_origin, QORVI_ICONFONT_HOST, store::page_style_sheet(*context_.assets),
-        std::make_shared<const store::AssetTable>(store::embedded_icon_font_files()));
-    scheme_handler_ = std::make_unique<SchemeHandler>(store::PageStore(context_.assets, app_origin),
-                                                      "localhost", std::move(icon_font));
+    scheme_handler_ =
+        std::make_unique<SchemeHandler>(store::PageStore(context_.assets, app_origin), "localhost",
+                                        store::IconFontStore(app_origin));
     webkit_web_context_register_uri_scheme(web_context_.get(), app_scheme, &on_scheme_request,
                                            scheme_handler_.get(), nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());

@@ -2,60 +2,49 @@
 
 #include <shlwapi.h>
 
-#include <memory>
-#include <string>
-
+#include "platform/win32/web_view.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "platform/win32/win32_handles.hpp"
 #include "platform/win32/win32_shell.hpp"
-
-#ifndef QORVI_ICONFONT_HOST
-#define QORVI_ICONFONT_HOST ""
-#endif
+#include "store/icon_font.hpp"
 
 namespace qorvi::win32 {
+namespace {
 
-store::IconFontStore make_icon_font_store(const store::AssetTable& page) {
-    // The addresses are read from the built style sheet, so they cannot drift from it.
-    return {app_origin, QORVI_ICONFONT_HOST, store::page_style_sheet(page),
-            std::make_shared<const store::AssetTable>(store::embedded_icon_font_files())};
+constexpr std::string_view scheme = "https://";
+
+}  // namespace
+
+std::wstring icon_font_filter() {
+    const std::string_view host = store::icon_font_host();
+    return host.empty() ? std::wstring() : to_wide(scheme) + to_wide(host) + L"/*";
 }
 
-HRESULT filter_icon_font_host(wv2::ICoreWebView2& view, const store::IconFontStore& font) {
-    if (font.origin().empty()) {
-        return S_OK;
-    }
-    const std::wstring filter = to_wide(font.origin() + "/*");
-    const auto shared_view = ComPtr<wv2::ICoreWebView2>::share(&view);
-    if (const auto latest = shared_view.query<wv2::ICoreWebView2_22>(wv2::iid_webview22)) {
-        return latest->AddWebResourceRequestedFilterWithRequestSourceKinds(
-            filter.c_str(), wv2::web_resource_context_all, wv2::web_resource_request_source_all);
-    }
-    return view.AddWebResourceRequestedFilter(filter.c_str(), wv2::web_resource_context_all);
-}
-
-bool answer_icon_font(const store::IconFontStore& font, wv2::ICoreWebView2Environment& environment,
+bool answer_icon_font(std::string_view address, wv2::ICoreWebView2Environment& environment,
                       wv2::ICoreWebView2WebResourceRequestedEventArgs& args) {
-    ComPtr<wv2::ICoreWebView2WebResourceRequest> request;
-    LPWSTR raw_uri = nullptr;
-    if (FAILED(args.get_Request(request.put())) || !request || FAILED(request->get_Uri(&raw_uri))) {
+    // The runtime hands over addresses in their usual spelling: host in lower case (the build
+    // takes only such a host), no default port, no fragment.
+    const std::string_view host = store::icon_font_host();
+    if (host.empty() || !address.starts_with(scheme) ||
+        !address.substr(scheme.size()).starts_with(host) ||
+        !address.substr(scheme.size() + host.size()).starts_with('/')) {
         return false;
     }
-    const TaskText uri(raw_uri);
-    const auto address = uri ? parse_address(to_utf8(uri.get())) : std::nullopt;
-    if (!address || !font.for_font_host(*address)) {
-        return false;
-    }
-    ComPtr<IStream> body;
+    const auto* file = store::icon_font_address(store::icon_font_addresses(),
+                                                address.substr(scheme.size() + host.size()));
+    const store::AssetTable fonts(store::embedded_icon_font_files());
+    const auto body = file != nullptr ? fonts.lookup(file->key) : std::nullopt;
+    ComPtr<IStream> stream;
     ComPtr<wv2::ICoreWebView2WebResourceResponse> response;
-    if (const auto answer = font.handle(*address)) {
-        body = ComPtr<IStream>(
-            SHCreateMemStream(answer->body.data(), static_cast<UINT>(answer->body.size())));
-        std::string lines;
-        for (const auto& [name, value] : answer->headers) {
-            lines.append(lines.empty() ? "" : "\r\n").append(name).append(": ").append(value);
-        }
-        environment.CreateWebResourceResponse(body.get(), 200, L"OK", to_wide(lines).c_str(),
+    if (body) {
+        stream = ComPtr<IStream>(SHCreateMemStream(body->data(), static_cast<UINT>(body->size())));
+        // The page's headers, as the page store gives them, and no sniffing.
+        store::PageResponse font;
+        font.content_type = file->content_type;
+        font.headers = {store::Header{"Access-Control-Allow-Origin", app_origin},
+                        store::Header{"Content-Type", file->content_type}};
+        const std::wstring headers = header_lines(font) + L"\r\nX-Content-Type-Options: nosniff";
+        environment.CreateWebResourceResponse(stream.get(), 200, L"OK", headers.c_str(),
                                               response.put());
     } else {
         environment.CreateWebResourceResponse(nullptr, 404, L"Not Found", L"", response.put());

@@ -8,7 +8,6 @@
 
 #include "app/second_start.hpp"
 #include "bridge/page_script.hpp"
-#include "platform/win32/icon_font_requests.hpp"
 #include "platform/win32/icon_image.hpp"
 #include "platform/win32/single_instance.hpp"
 #include "platform/win32/wide_text.hpp"
@@ -56,8 +55,7 @@ Win32Shell::Win32Shell(runtime::ShellBuilder builder, runtime::StartupContext co
       ui_thread_(GetCurrentThreadId()),
       token_(bridge::new_message_token()),
       bridge_(context_.settings.page_access, context_.open_pattern, app_origin),
-      store_(context_.assets, app_origin),
-      icon_font_(make_icon_font_store(*context_.assets)) {}
+      store_(context_.assets, app_origin) {}
 
 Win32Shell::~Win32Shell() {
     windows_.clear();

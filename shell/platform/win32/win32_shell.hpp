@@ -11,7 +11,6 @@
 #include "platform/win32/win32_handles.hpp"
 #include "platform/win32/win32_window.hpp"
 #include "runtime/window_shell.hpp"
-#include "store/icon_font.hpp"
 #include "store/page_store.hpp"
 
 namespace qorvi::win32 {
@@ -64,7 +63,6 @@ public:
     [[nodiscard]] bool on_ui_thread() const { return GetCurrentThreadId() == ui_thread_; }
     [[nodiscard]] const std::string& message_token() const { return token_; }
     [[nodiscard]] const store::PageStore& page_store() const { return store_; }
-    [[nodiscard]] const store::IconFontStore& icon_font() const { return icon_font_; }
 
 private:
     static LRESULT CALLBACK task_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -75,7 +73,6 @@ private:
     std::string token_;
     bridge::PageBridge bridge_;
     store::PageStore store_;
-    store::IconFontStore icon_font_;
     UINT task_message_ = 0;
     UINT second_start_message_ = 0;
     UniqueWindow task_window_;
