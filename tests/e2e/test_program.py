@@ -183,12 +183,18 @@ class TitleBarGlyphs(Session):
     def prepare_desktop(self):
         host = os.environ.get("QORVI_ICONFONT_HOST", "")
         self.assertRegex(host, r"^127\.0\.0\.1:\d+$",
-                         "build with -DQORVI_ICONFONT_HOST=127.0.0.1:47832")
+                         "QORVI_ICONFONT_HOST names the build's icon-font host (CTest sets it), "
+                         "which must be a loopback port: build with "
+                         "-DQORVI_ICONFONT_HOST=127.0.0.1:47832")
         self.font_host = ConnectionRecorder(int(host.split(":")[1]))
         self.addCleanup(self.font_host.close)
         # The listener records a connection: the one the test makes itself.
         socket.create_connection(("127.0.0.1", self.font_host.port), timeout=5).close()
         h.wait_until(lambda: len(self.font_host.peers) == 1, 10, what="the listener's record")
+
+    @staticmethod
+    def program_binary():
+        return os.path.abspath(os.environ["QORVI_BIN"])
 
     def button_ink(self, shot, right):
         x, y, w, _ = self.geometry()
@@ -201,8 +207,11 @@ class TitleBarGlyphs(Session):
                       >= full / 2)
 
     def test_each_button_shows_its_own_glyph_from_the_programs_font(self):
-        references = {name: reference_glyph(os.environ["QORVI_ICON_FONT_TTF"], char)
-                      for char, name, _ in GLYPHS}
+        # The built font beside the program, unless named.
+        font = os.environ.get("QORVI_ICON_FONT_TTF") or os.path.join(
+            os.path.dirname(os.path.dirname(self.program_binary())), "generated", "icon-font",
+            "iconfont.ttf")
+        references = {name: reference_glyph(font, char) for char, name, _ in GLYPHS}
         for name, shape in references.items():
             self.assertIsNotNone(shape, f"the built font draws no {name} glyph")
         self.start()
