@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the program with its benchmarks and prints the table. The
-# program is pointed at the loopback test site for the community and the icon font alike.
+# program is pointed at the loopback test site for the community; its icon font is its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/setup/install-deps.sh --tests --bench
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQORVI_BUILD_TESTS=OFF -DQORVI_BUILD_BENCH=ON \
-  -DQORVI_COMMUNITY_URL=http://127.0.0.1:47832 -DQORVI_ICONFONT_HOST=127.0.0.1:47832 \
-  -DQORVI_ICONFONT_SCHEME=http
+  -DQORVI_COMMUNITY_URL=http://127.0.0.1:47832
 cmake --build build-bench -j"$(nproc)"
 exec tests/e2e/with_desktop.sh /usr/bin/python3 bench/run.py build-bench

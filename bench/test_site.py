@@ -1,9 +1,7 @@
 """A loopback stand-in for the community site (the files in bench/site), served the way the
 frame asks for it, "/?appver=1.0.1". It notes when each request arrived, so a run can tell when
 the page's frame first asked for the site and when the site's first frame was on screen (the
-site reports that itself, from its second animation frame after load). It also stands in for the
-icon-font host, so a benchmark run asks nothing of the internet: any font file it is asked for is
-answered with a system font."""
+site reports that itself, from its second animation frame after load)."""
 
 import threading
 import time
@@ -13,8 +11,6 @@ from pathlib import Path
 FILES = Path(__file__).resolve().parent / "site"
 TYPES = {".html": "text/html; charset=utf-8", ".css": "text/css", ".js": "text/javascript"}
 ENTRY = "/?appver=1.0.1"
-FONT_PATH = "/t/c/"
-FONT = Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 
 
 class TestSite:
@@ -29,9 +25,6 @@ class TestSite:
                 with site.lock:
                     site.hits.append((time.monotonic(), self.path))
                     site.lock.notify_all()
-                if self.path.startswith(FONT_PATH):
-                    self.answer(FONT.read_bytes(), "font/ttf")
-                    return
                 name = "index.html" if self.path.startswith("/?") or self.path == "/" else \
                     self.path.split("?")[0].removeprefix("/site/")
                 file = FILES / name

@@ -1,9 +1,10 @@
 // The application origin against web content, with the real web engine: a hostile site in the
 // page's frame tries to load the page's origin every way it can, script-made presses try to move
-// and resize the window, and the icon-font path is asked for what it must not relay. Needs a
-// display (run under Xvfb) and the build's loopback addresses for the community site
-// (-DQORVI_COMMUNITY_URL=http://127.0.0.1:47831) and the icon-font host
-// (-DQORVI_ICONFONT_HOST=127.0.0.1:47832 -DQORVI_ICONFONT_SCHEME=http), whose ports it takes.
+// and resize the window, and the icon-font host is asked for what the program must and must not
+// answer. Needs a display (run under Xvfb) and the build's loopback addresses for the community
+// site (-DQORVI_COMMUNITY_URL=http://127.0.0.1:47831) and the icon-font host
+// (-DQORVI_ICONFONT_HOST=127.0.0.1:47832), whose ports it takes: on the font host's a listener
+// records whatever asks, which nothing ever may.
 
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
@@ -30,7 +31,6 @@ constexpr guint font_port = 47832;
 constexpr const char* font_file = "/t/c/font_4174381_9u18loxikrh.ttf?t=1692523267311";
 constexpr const char* woff_file = "/t/c/font_4174381_9u18loxikrh.woff?t=1692523267311";
 constexpr const char* woff2_file = "/t/c/font_4174381_9u18loxikrh.woff2?t=1692523267311";
-constexpr std::size_t size_cap = std::size_t{1} << 20;
 
 // One canned answer of a loopback server.
 struct Answer {
@@ -38,7 +38,6 @@ struct Answer {
     std::string content_type = "text/html";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
-    bool chunked = false;  // no Content-Length: the reader learns the size only by reading
 };
 
 // A loopback server on a fixed port, answering "path?query" from a table the test fills, and
@@ -63,9 +62,6 @@ public:
     [[nodiscard]] const std::string& failure() const { return failure_; }
     void answer(const std::string& target, Answer answer) { answers_[target] = std::move(answer); }
     [[nodiscard]] const std::vector<std::string>& requests() const { return requests_; }
-    [[nodiscard]] bool asked_for(const std::string& target) const {
-        return std::find(requests_.begin(), requests_.end(), target) != requests_.end();
-    }
     [[nodiscard]] const std::map<std::string, json>& reports() const { return reports_; }
 
 private:
@@ -97,14 +93,8 @@ private:
         for (const auto& [name, value] : a.headers) {
             soup_message_headers_append(headers, name.c_str(), value.c_str());
         }
-        if (a.chunked) {
-            soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
-        }
         soup_server_message_set_response(msg, a.content_type.c_str(), SOUP_MEMORY_COPY,
                                          a.body.data(), a.body.size());
-        if (a.chunked) {
-            soup_message_body_complete(soup_server_message_get_response_body(msg));
-        }
     }
 
     ObjectPtr<SoupServer> server_;
@@ -200,8 +190,8 @@ addEventListener('load', () => {
 class SealedOrigin : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_STREQ(QORVI_ICONFONT_ORIGIN, "http://127.0.0.1:47832")
-            << "build with -DQORVI_ICONFONT_HOST=127.0.0.1:47832 -DQORVI_ICONFONT_SCHEME=http";
+        ASSERT_STREQ(QORVI_ICONFONT_HOST, "127.0.0.1:47832")
+            << "build with -DQORVI_ICONFONT_HOST=127.0.0.1:47832";
         ASSERT_TRUE(site.listening()) << site.failure();
         ASSERT_TRUE(font.listening()) << font.failure();
         ASSERT_TRUE(page.ready()) << page.failure();
@@ -209,9 +199,8 @@ protected:
 
     json eval(const std::string& body) { return page.eval(body); }
 
-    static constexpr const char* font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     // Up, and answering, before the page: the page's start runs the main loop, which serves its
-    // frame and its font as soon as it asks, and it may ask before its start is over.
+    // frame as soon as it asks, and it may ask before its start is over.
     LoopbackServer site{community_port,
                         {{"/?appver=1.0.1", {200, "text/html", hostile_page, {}}},
                          {"/selfnav", {200, "text/html", self_navigating_page, {}}},
@@ -221,7 +210,8 @@ protected:
                            "image/svg+xml",
                            R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)",
                            {}}}}};
-    LoopbackServer font{font_port, {{font_file, {200, "text/html", read_file(font_path), {}}}}};
+    // Where the style sheet's font host is: it answers nothing and records whatever asks.
+    LoopbackServer font{font_port, {}};
     testing::LivePage page;
 };
 
@@ -261,6 +251,7 @@ TEST_F(SealedOrigin, WebContentCannotLoadTheApplicationOrigin) {
     EXPECT_EQ(own["bridge"], "function");
     EXPECT_EQ(own["frame"], "foreign document") << "the frame no longer shows the site";
     EXPECT_EQ(own["font"], json::array({"loaded"})) << own.dump();
+    EXPECT_TRUE(font.requests().empty()) << "the font was asked of its host";
 }
 
 // What the page gets for one address on the icon-font host.
@@ -269,56 +260,47 @@ json fetch_from_font_host(testing::LivePage& page, const std::string& target) {
         try {
           const r = await fetch('//127.0.0.1:47832' + )" +
                      json(target).dump() + R"(, {cache: 'no-store'});
-          const body = await r.arrayBuffer();
-          return {status: r.status, type: r.headers.get('content-type'), size: body.byteLength};
+          const body = new Uint8Array(await r.arrayBuffer());
+          return {status: r.status, type: r.headers.get('content-type'), size: body.length,
+                  head: Array.from(body.slice(0, 4), (b) => b.toString(16)).join(' ')};
         } catch (e) {
           return {failed: String(e)};
         })");
 }
 
-TEST_F(SealedOrigin, IconFontPathRelaysOnlyTheStyleSheetsFontFiles) {
-    const std::string font_bytes = read_file(font_path);
-    ASSERT_GT(font_bytes.size(), 1000U);
-    const std::string oversized(size_cap + 1, 'x');
+TEST_F(SealedOrigin, IconFontHostAnswersTheStyleSheetsFontFilesFromTheProgramOnly) {
+    const auto size_of = [](const char* name) {
+        return read_file((std::string(QORVI_ICON_FONT_DIR) + "/" + name).c_str()).size();
+    };
     const struct {
         const char* name;
         std::string target;  // asked for by the page
-        Answer upstream;     // what the stand-in answers there
-        json expected;       // status, type and size, or nothing when the fetch must fail
+        json expected;       // what the page sees, or nothing when the fetch must fail
     } cases[] = {
-        {"a font file the style sheet names, typed by the shell",
-         font_file,
-         {200, "text/html", font_bytes, {}},
-         {{"status", 200}, {"type", "font/ttf"}, {"size", font_bytes.size()}}},
-        {"a file the style sheet does not name",
-         "/t/c/index.html",
-         {200, "text/html", "<p>x", {}},
-         nullptr},
-        {"a named file with another query",
-         "/t/c/font_4174381_9u18loxikrh.ttf?t=2",
-         {200, "font/ttf", font_bytes, {}},
-         nullptr},
-        {"a redirect, even to a font",
+        {"the woff2 file the style sheet names",
+         woff2_file,
+         {{"status", 200},
+          {"type", "font/woff2"},
+          {"size", size_of("iconfont.woff2")},
+          {"head", "77 4f 46 32"}}},
+        {"the woff file",
          woff_file,
-         {302, "text/plain", "", {{"Location", "/redirected.woff2"}}},
-         nullptr},
-        {"the host's own failure", woff_file, {404, "text/plain", "gone", {}}, nullptr},
-        {"a body of the largest size",
-         woff2_file,
-         {200, "font/woff2", std::string(size_cap, 'x'), {}, true},
-         {{"status", 200}, {"type", "font/woff2"}, {"size", size_cap}}},
-        {"a body one byte too large, its size announced",
-         woff2_file,
-         {200, "font/woff2", oversized, {}},
-         nullptr},
-        {"a body one byte too large, its size unannounced",
-         woff2_file,
-         {200, "font/woff2", oversized, {}, true},
-         nullptr},
+         {{"status", 200},
+          {"type", "font/woff"},
+          {"size", size_of("iconfont.woff")},
+          {"head", "77 4f 46 46"}}},
+        {"the ttf file",
+         font_file,
+         {{"status", 200},
+          {"type", "font/ttf"},
+          {"size", size_of("iconfont.ttf")},
+          {"head", "0 1 0 0"}}},
+        {"a file the style sheet does not name", "/t/c/index.html", nullptr},
+        {"a named file with another query", "/t/c/font_4174381_9u18loxikrh.ttf?t=2", nullptr},
+        {"a named file without its query", "/t/c/font_4174381_9u18loxikrh.woff2", nullptr},
+        {"the host's root", "/", nullptr},
     };
-    font.answer("/redirected.woff2", {200, "font/woff2", font_bytes, {}});
     for (const auto& c : cases) {
-        font.answer(c.target, c.upstream);
         const json seen = fetch_from_font_host(page, c.target);
         if (c.expected.is_null()) {
             EXPECT_TRUE(seen.contains("failed")) << c.name << ": " << seen.dump();
@@ -326,16 +308,12 @@ TEST_F(SealedOrigin, IconFontPathRelaysOnlyTheStyleSheetsFontFiles) {
             EXPECT_EQ(seen, c.expected) << c.name;
         }
     }
-    // The last row was answered, so every request before it has been decided by now.
-    EXPECT_FALSE(font.asked_for("/t/c/index.html")) << "a refused path reached the host";
-    EXPECT_FALSE(font.asked_for("/t/c/font_4174381_9u18loxikrh.ttf?t=2"));
-    EXPECT_FALSE(font.asked_for("/redirected.woff2")) << "a redirect was followed";
-    EXPECT_TRUE(font.asked_for(woff_file));
+    // Every fetch above has been answered, so a request of any of them would be here by now.
+    EXPECT_EQ(font.requests(), std::vector<std::string>{}) << "a request reached the font host";
 }
 
 TEST_F(SealedOrigin, IconFontAnswerNeverRunsAsScript) {
-    // Whatever the host sends, the shell's font type and nosniff keep it from running.
-    font.answer(font_file, {200, "text/javascript", "window.ranFromFontHost = true;", {}});
+    // The shell's font type and nosniff keep a font address from running as a script.
     const json seen = eval(R"(
         const load = (src) => new Promise((resolve) => {
           const s = document.createElement('script');
@@ -347,11 +325,9 @@ TEST_F(SealedOrigin, IconFontAnswerNeverRunsAsScript) {
         const control = await load('data:text/javascript,window.controlRan=true');
         return {control, controlRan: window.controlRan === true,
                 font: await load('//127.0.0.1:47832' + )" +
-                           json(font_file).dump() + R"(), ran: window.ranFromFontHost === true};)");
-    EXPECT_EQ(
-        seen,
-        json({{"control", "ran"}, {"controlRan", true}, {"font", "refused"}, {"ran", false}}));
-    EXPECT_TRUE(font.asked_for(font_file));
+                           json(font_file).dump() + R"()};)");
+    EXPECT_EQ(seen, json({{"control", "ran"}, {"controlRan", true}, {"font", "refused"}}));
+    EXPECT_TRUE(font.requests().empty());
 }
 
 // Every text the page posts to the shell, as the shell's handler receives it.

@@ -2,9 +2,11 @@
 
 import contextlib
 import os
+import socket
 import sqlite3
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -109,6 +111,142 @@ class FirstShow(Session):
             d.screenshot(os.path.join(h.artifacts_dir(), "first-show.png"))
         # Outside the window the bare root shows; the page must not have spilled past its edges.
         self.assertFalse(h.near(h.pixel(shot, max(x - 20, 0), max(y - 20, 0)), h.SITE_COLOUR))
+
+
+# The title bar's glyphs: code point, button (its left edge from the window's right edge).
+GLYPHS = (("\ue650", "hide", 118), ("\ue651", "maximise", 82), ("\ueaf2", "close", 46))
+BUTTON_W, BUTTON_H = 36, 60
+
+
+class ConnectionRecorder:
+    """A listener that answers nothing and records every connection made to it."""
+
+    def __init__(self, port):
+        self.port = port
+        self.peers = []
+        self._socket = socket.create_server(("127.0.0.1", port))
+        self._thread = threading.Thread(target=self._accept, daemon=True)
+        self._thread.start()
+
+    def _accept(self):
+        while True:
+            try:
+                connection, peer = self._socket.accept()
+            except OSError:
+                return  # closed
+            self.peers.append(peer)
+            connection.close()
+
+    def close(self):
+        self._socket.close()
+        self._thread.join(5)
+
+
+def ink_of(pixels, covered):
+    """The pixels that `covered` counts as ink, relative to their bounding box's top-left corner,
+    and that box's size; nothing when there is no ink."""
+    points = {(x, y) for (x, y), colour in pixels.items() if covered(colour)}
+    if not points:
+        return None
+    left, top = min(x for x, _ in points), min(y for _, y in points)
+    width = max(x for x, _ in points) - left + 1
+    height = max(y for _, y in points) - top + 1
+    return {(x - left, y - top) for x, y in points}, (width, height), (left, top)
+
+
+def likeness(a, b):
+    """How well two ink shapes agree, 0 to 1: the smaller of the shares of each one's pixels
+    within a pixel of the other's (two renderers' anti-aliasing may differ by that much)."""
+    def near(point, shape):
+        x, y = point
+        return any((x + dx, y + dy) in shape for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+    if max(abs(p - q) for p, q in zip(a[1], b[1])) > 2:
+        return 0.0
+    return min(sum(near(p, b[0]) for p in a[0]) / len(a[0]),
+               sum(near(p, a[0]) for p in b[0]) / len(b[0]))
+
+
+def reference_glyph(font, char):
+    """The glyph as FreeType draws it from the built font at 16 px, through ImageMagick."""
+    data = subprocess.run(["/usr/bin/convert", "-density", "72", "-background", "black", "-fill",
+                           "white", "-font", font, "-pointsize", "16", "label:" + char, "-depth",
+                           "8", "ppm:-"], stdout=subprocess.PIPE, check=True, timeout=30).stdout
+    w, hgt, rgb = h._parse_ppm(data)
+    pixels = {(x, y): h.pixel((w, hgt, rgb), x, y) for x in range(w) for y in range(hgt)}
+    return ink_of(pixels, lambda colour: colour[0] >= 128)
+
+
+class TitleBarGlyphs(Session):
+    """The buttons show the program's own glyphs though no font host can serve one: where the
+    style sheet's host is, a listener records any connection, and none may come."""
+
+    def prepare_desktop(self):
+        host = os.environ.get("QORVI_ICONFONT_HOST", "")
+        self.assertRegex(host, r"^127\.0\.0\.1:\d+$",
+                         "QORVI_ICONFONT_HOST names the build's icon-font host (CTest sets it), "
+                         "which must be a loopback port: build with "
+                         "-DQORVI_ICONFONT_HOST=127.0.0.1:47832")
+        self.font_host = ConnectionRecorder(int(host.split(":")[1]))
+        self.addCleanup(self.font_host.close)
+        # The listener records a connection: the one the test makes itself.
+        socket.create_connection(("127.0.0.1", self.font_host.port), timeout=5).close()
+        h.wait_until(lambda: len(self.font_host.peers) == 1, 10, what="the listener's record")
+
+    @staticmethod
+    def program_binary():
+        return os.path.abspath(os.environ["QORVI_BIN"])
+
+    def button_ink(self, shot, right):
+        x, y, w, _ = self.geometry()
+        pixels = {(dx, dy): h.pixel(shot, x + w - right + dx, y + dy)
+                  for dx in range(BUTTON_W) for dy in range(4, BUTTON_H - 2)}
+        # Over the framed site's colour the glyph is drawn at 70 % white: ink where a pixel is
+        # at least half way there.
+        full = sum(0.7 * (255 - c) for c in h.SITE_COLOUR)
+        return ink_of(pixels, lambda colour: sum(abs(a - b) for a, b in zip(colour, h.SITE_COLOUR))
+                      >= full / 2)
+
+    def test_each_button_shows_its_own_glyph_from_the_programs_font(self):
+        # The built font beside the program, unless named.
+        font = os.environ.get("QORVI_ICON_FONT_TTF") or os.path.join(
+            os.path.dirname(os.path.dirname(self.program_binary())), "generated", "icon-font",
+            "iconfont.ttf")
+        references = {name: reference_glyph(font, char) for char, name, _ in GLYPHS}
+        for name, shape in references.items():
+            self.assertIsNotNone(shape, f"the built font draws no {name} glyph")
+        self.start()
+        self.wait_page_ready()
+        self.desktop.move_pointer(0, 0)  # no button is hovered
+        found = {}
+
+        def glyphs_on_screen():
+            shot = self.desktop.pixels()
+            found.clear()
+            for _, name, right in GLYPHS:
+                ink = self.button_ink(shot, right)
+                found[name] = ink and {other: round(likeness(ink, ref), 2)
+                                       for other, ref in references.items()}
+                found[name + " at"] = ink and (ink[2][0] + ink[1][0] / 2,
+                                               ink[2][1] + ink[1][1] / 2)
+            return all(found[name] and found[name][name] >= 0.9 for _, name, _ in GLYPHS)
+
+        try:
+            h.wait_until(glyphs_on_screen, 30, interval=0.5, what="the three glyphs")
+        except AssertionError:
+            self.fail(f"the buttons' glyphs against the font's: {found}")
+        finally:
+            self.desktop.screenshot(os.path.join(h.artifacts_dir(), "title-bar-glyphs.png"))
+        for _, name, _ in GLYPHS:
+            with self.subTest(button=name):
+                # Its own glyph and no other: three different glyphs.
+                self.assertEqual(max(found[name], key=found[name].get), name, found)
+                self.assertTrue(all(v < 0.9 for k, v in found[name].items() if k != name), found)
+                # In the middle of the 36 x 60 button, as the line height centres it.
+                cx, cy = found[name + " at"]
+                self.assertLessEqual(abs(cx - BUTTON_W / 2), 1.5, found)
+                self.assertLessEqual(abs(cy - BUTTON_H / 2), 1.5, found)
+        self.assertEqual(len(self.font_host.peers), 1,
+                         "something asked the font host for the font: " + repr(self.font_host.peers))
 
 
 class FramedSite(Session):

@@ -5,7 +5,8 @@ the stand-in (tests/win/standin), which records every call and fires events on c
 
 One start of the program carries most scenarios, in the order of the methods' names (each
 Wine start costs seconds); two short starts cover an older runtime and a close during start-up.
-Environment: QORVI_EXE, QORVI_WINE_RUN, QORVI_STANDIN, QORVI_STANDIN_WORK, QORVI_PAGE_DIST.
+Environment: QORVI_EXE, QORVI_WINE_RUN, QORVI_STANDIN, QORVI_STANDIN_WORK, QORVI_PAGE_DIST,
+QORVI_ICON_FONT_DIR.
 """
 
 import json
@@ -33,7 +34,8 @@ BROWSER_EXITED, RENDER_EXITED = 0, 1
 CONTENT_TYPES = {".html": "text/html", ".js": "text/javascript", ".css": "text/css",
                  ".svg": "image/svg+xml"}
 # COREWEBVIEW2_WEB_RESOURCE_CONTEXT
-CONTEXT_DOCUMENT, CONTEXT_STYLESHEET, CONTEXT_IMAGE, CONTEXT_SCRIPT, CONTEXT_FETCH = 1, 2, 3, 6, 8
+CONTEXT_DOCUMENT, CONTEXT_STYLESHEET, CONTEXT_IMAGE, CONTEXT_FONT, CONTEXT_SCRIPT, CONTEXT_FETCH = (
+    1, 2, 3, 5, 6, 8)
 CONTEXTS = {".html": CONTEXT_DOCUMENT, ".js": CONTEXT_SCRIPT, ".css": CONTEXT_STYLESHEET,
             ".svg": CONTEXT_IMAGE}
 
@@ -265,6 +267,48 @@ class WebView(unittest.TestCase):
                     if line["do"] == "request"]
         self.assertGreater(len(requests), 0)
         self.assertEqual([r for r in requests if not r.get("answered")], [])
+
+    def test_25_the_icon_font_comes_from_the_program_and_nothing_else_from_its_host(self):
+        dist = os.environ["QORVI_PAGE_DIST"]
+        sheet_name = next(n for n in os.listdir(os.path.join(dist, "assets"))
+                          if n.endswith(".css"))
+        with open(os.path.join(dist, "assets", sheet_name), encoding="utf-8") as sheet:
+            # The addresses exactly as the built style sheet names them, scheme-relative.
+            files = re.findall(r"url\(//([^/)]+)(/[^)]*)\)", sheet.read())
+        self.assertEqual(len(files), 3, files)
+        host = files[0][0]
+        # Every request of the font host, from every source, reaches the program.
+        filters = [c["args"] for c in self.standin.calls(
+            "CoreWebView2.AddWebResourceRequestedFilterWithRequestSourceKinds")]
+        self.assertIn(["https://%s/*" % host, 0, ALL_SOURCE_KINDS], filters)
+        types = {".woff2": "font/woff2", ".woff": "font/woff", ".ttf": "font/ttf"}
+        style_sheet = ORIGIN + "/assets/" + sheet_name
+        for (_, target), referer in zip(files, (style_sheet, None, style_sheet)):
+            with self.subTest(target=target):
+                ending = os.path.splitext(target.split("?")[0])[1]
+                result = self.standin.send(
+                    {"do": "request", "uri": "https://" + host + target, "kind": DOCUMENT,
+                     "context": CONTEXT_FONT,
+                     "headers": {"Referer": referer} if referer else {}})[0]
+                self.assertTrue(result["intercepted"] and result["answered"], result)
+                response = result["response"]
+                self.assertEqual(response["status"], 200)
+                headers = response["headers"].split("\r\n")
+                self.assertIn("Access-Control-Allow-Origin: " + ORIGIN, headers)
+                self.assertIn("Content-Type: " + types[ending], headers)
+                with open(os.path.join(os.environ["QORVI_ICON_FONT_DIR"], "iconfont" + ending),
+                          "rb") as built:
+                    self.assertEqual(self.standin.body(response), built.read())
+        path = files[2][1].split("?")[0]
+        for target in (path + "?t=2", path, "/", "/t/c/index.html", "/assets/" + sheet_name):
+            with self.subTest(target=target):
+                result = self.standin.send(
+                    {"do": "request", "uri": "https://" + host + target, "kind": DOCUMENT,
+                     "context": CONTEXT_FETCH, "headers": {"Referer": ORIGIN + "/"}})[0]
+                # Answered, and refused: never left to the network.
+                self.assertTrue(result["intercepted"] and result["answered"], result)
+                self.assertEqual(result["response"]["status"], 404)
+                self.assertEqual(self.standin.body(result["response"]), b"")
 
     # The page bridge
 

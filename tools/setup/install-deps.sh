@@ -2,17 +2,19 @@
 # Installs what building and testing need on a Debian 12 machine. Safe to run again.
 set -euo pipefail
 
+# The icon font is built with fontTools (its woff2 needs Brotli's Python module), on Linux and in
+# the Windows cross build alike.
 packages=(
   build-essential cmake pkg-config
   libbrotli-dev libpcre2-dev nlohmann-json3-dev googletest libgtest-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libdbusmenu-glib-dev
-  python3-brotli
+  python3 python3-fonttools python3-brotli
 )
 for option in "$@"; do
   case "$option" in
     # What the tests need besides: a private display with a window manager, a D-Bus session,
-    # input, screenshots, tray hosts, a sound server for real playback, a font for the icon-font
-    # host's stand-in to serve, and clang with libFuzzer for the fuzz targets.
+    # input, screenshots, tray hosts, a sound server for real playback, a font for the pages'
+    # text, and clang with libFuzzer for the fuzz targets.
     --tests)
       packages+=(xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick fonts-dejavu-core
                  python3-gi gir1.2-glib-2.0 trayer pulseaudio

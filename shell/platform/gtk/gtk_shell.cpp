@@ -18,14 +18,8 @@
 #include "platform/gtk/tray_image.hpp"
 #include "window/edge_hit_test.hpp"
 
-#ifndef QORVI_ICONFONT_HOST
-#define QORVI_ICONFONT_HOST ""
-#endif
 #ifndef QORVI_COMMUNITY_URL
 #define QORVI_COMMUNITY_URL ""
-#endif
-#ifndef QORVI_ICONFONT_SCHEME
-#define QORVI_ICONFONT_SCHEME "https"
 #endif
 
 namespace qorvi::gtk {
@@ -181,17 +175,9 @@ Status GtkShell::create_web_context() {
         webkit_web_context_set_preferred_languages(web_context_.get(), list.data());
     }
 
-    std::optional<store::IconFontFiles> icon_font;
-    if (const std::string_view host = QORVI_ICONFONT_HOST; !host.empty()) {
-        auto source = store::IconFontSource::parse(QORVI_ICONFONT_SCHEME, host);
-        if (!source) {
-            return source.failure();
-        }
-        // The files the built style sheet names, read from it, so the list cannot drift.
-        icon_font.emplace(std::move(source).value(), store::page_style_sheet(*context_.assets));
-    }
-    scheme_handler_ = std::make_unique<SchemeHandler>(store::PageStore(context_.assets, app_origin),
-                                                      "localhost", std::move(icon_font));
+    scheme_handler_ =
+        std::make_unique<SchemeHandler>(store::PageStore(context_.assets, app_origin), "localhost",
+                                        store::IconFontStore(app_origin));
     webkit_web_context_register_uri_scheme(web_context_.get(), app_scheme, &on_scheme_request,
                                            scheme_handler_.get(), nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());

@@ -15,6 +15,7 @@
 #include "bridge/answer_script.hpp"
 #include "bridge/page_script.hpp"
 #include "common/address.hpp"
+#include "platform/win32/icon_font_requests.hpp"
 #include "platform/win32/page_requests.hpp"
 #include "platform/win32/webview2.hpp"
 #include "platform/win32/wide_text.hpp"
@@ -329,9 +330,9 @@ bool is_document(wv2::ICoreWebView2WebResourceRequestedEventArgs& args) {
            context == wv2::resource_context_document;
 }
 
-// Answers one request to the page's origin from the store. A request that is not the page's gets
-// an empty 403 and one the store cannot answer an empty 500, so that nothing under the origin is
-// ever fetched from elsewhere.
+// Answers one request to the page's origin from the store (one to the icon-font host from the
+// embedded font). A request that is not the page's gets an empty 403 and one the store cannot
+// answer an empty 500, so that nothing under the origin is ever fetched from elsewhere.
 void answer_from_store(const store::PageStore& store, PageRequests& page,
                        wv2::ICoreWebView2Environment& environment,
                        wv2::ICoreWebView2WebResourceRequestedEventArgs& args) {
@@ -345,6 +346,9 @@ void answer_from_store(const store::PageStore& store, PageRequests& page,
         return;
     }
     const std::string address = to_utf8(uri.get());
+    if (answer_icon_font(address, environment, args)) {
+        return;
+    }
     ComPtr<IStream> body;
     ComPtr<wv2::ICoreWebView2WebResourceResponse> response;
     if (!page.allowed(address, is_document(args), referer_of(*request.get()))) {
@@ -409,10 +413,12 @@ Status apply_settings(wv2::ICoreWebView2& view, const app::WindowSettings& windo
     return Done{};
 }
 
-// Requests of the page's origin from every source, workers included, where the runtime can be
-// told so; an older runtime only knows the documents' own.
-HRESULT filter_app_origin(wv2::ICoreWebView2& view) {
-    const std::wstring filter = to_wide(std::string(app_origin) + "/*");
+// Requests matching the filter from every source, workers included, where the runtime can be
+// told so; an older runtime only knows the documents' own. An empty filter asks for nothing.
+HRESULT filter_requests(wv2::ICoreWebView2& view, const std::wstring& filter) {
+    if (filter.empty()) {
+        return S_OK;
+    }
     const auto shared_view = ComPtr<wv2::ICoreWebView2>::share(&view);
     if (const auto latest = shared_view.query<wv2::ICoreWebView2_22>(wv2::iid_webview22)) {
         return latest->AddWebResourceRequestedFilterWithRequestSourceKinds(
@@ -667,7 +673,9 @@ private:
         const auto frame_navigation = make_com<NavigationStarting>(
             [](wv2::ICoreWebView2&, auto& args) { on_frame_navigation_starting(args); });
         Registrations tokens;
-        if (FAILED(filter_app_origin(*view.get())) ||
+        // The page's origin, and the icon-font host its style sheet names.
+        if (FAILED(filter_requests(*view.get(), to_wide(std::string(app_origin) + "/*"))) ||
+            FAILED(filter_requests(*view.get(), icon_font_filter())) ||
             FAILED(view->add_WebResourceRequested(requested.get(), &tokens.resource)) ||
             FAILED(view->add_WebMessageReceived(received.get(), &tokens.message)) ||
             FAILED(view->add_NavigationStarting(navigation.get(), &tokens.navigation)) ||
