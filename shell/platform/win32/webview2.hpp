@@ -32,9 +32,12 @@ inline constexpr int web_resource_context_all = 0;
 inline constexpr int preferred_color_scheme_dark = 2;
 // COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC, the first value of its enumeration.
 inline constexpr int move_focus_programmatic = 0;
-// COREWEBVIEW2_PROCESS_FAILED_KIND: BROWSER_PROCESS_EXITED first, RENDER_PROCESS_EXITED second.
+// COREWEBVIEW2_PROCESS_FAILED_KIND: BROWSER_PROCESS_EXITED, RENDER_PROCESS_EXITED,
+// RENDER_PROCESS_UNRESPONSIVE, FRAME_RENDER_PROCESS_EXITED, UTILITY_PROCESS_EXITED,
+// SANDBOX_HELPER_PROCESS_EXITED, GPU_PROCESS_EXITED, in this order.
 inline constexpr int process_failed_browser_exited = 0;
 inline constexpr int process_failed_render_exited = 1;
+inline constexpr int process_failed_render_unresponsive = 2;
 // COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL: documents, shared and service workers.
 inline constexpr int web_resource_request_source_all = static_cast<int>(0xFFFFFFFFU);
 
@@ -139,12 +142,22 @@ public:
 // COREWEBVIEW2_WEB_RESOURCE_CONTEXT: what a request loads.
 inline constexpr int resource_context_document = 1;
 
+// {C10E7F7B-B585-46F0-A623-8BEFBF3E4EE0}
+inline constexpr IID iid_deferral = {
+    0xc10e7f7b, 0xb585, 0x46f0, {0xa6, 0x23, 0x8b, 0xef, 0xbf, 0x3e, 0x4e, 0xe0}};
+
+// An event whose answer comes later: the runtime waits for Complete.
+class ICoreWebView2Deferral : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Complete() = 0;
+};
+
 class ICoreWebView2WebResourceRequestedEventArgs : public IUnknown {
 public:
     virtual HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** response) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetDeferral(IUnknown**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_ResourceContext(int* context) = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,8 @@ public:
     // Runs the task from the UI thread's loop later, even when called on that thread: for work
     // that must not run inside the callback that asks for it.
     void post_to_ui_thread(runtime::Task task);
+    // Runs the task from the UI thread's loop once `wait` has passed.
+    void post_after(std::chrono::milliseconds wait, runtime::Task task);
     Status open_with_default_handler(std::string address) override;
     [[noreturn]] void exit_process(int status) override;
 
@@ -76,6 +79,8 @@ private:
     UINT task_message_ = 0;
     UINT second_start_message_ = 0;
     UniqueWindow task_window_;
+    std::map<UINT_PTR, runtime::Task> timed_;
+    UINT_PTR next_timer_ = 0;
     UniqueIcon window_icon_;
     std::unique_ptr<TrayIcon> tray_;
     std::map<std::string, std::shared_ptr<Win32Window>, std::less<>> windows_;

@@ -150,6 +150,10 @@ nlohmann::json run(const nlohmann::json& command) {
                                      command.value("user", false), command.value("frame", false),
                                      headers_of(command));
     }
+    if (what == "load_page") {
+        return view->load_page(wide(command.value("uri", "")), command.value("referer", "full"),
+                               command.value("order", "after"));
+    }
     if (what == "process_failed") {
         return view->fire_process_failed(command.value("kind", 0));
     }

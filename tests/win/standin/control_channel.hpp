@@ -17,6 +17,13 @@ namespace qorvi::standin {
 //                                               NavigationStarting or FrameNavigationStarting,
 //                                               with the Cancel the program set; unless
 //                                               cancelled, the document's request follows
+//   {"do":"load_page","uri":U,"referer":R,"order":O}
+//                                               the main frame loads U (none: its page again, as
+//                                               F5 does): the document asked for "after" the
+//                                               navigation event, "before" it or "twice", then
+//                                               what the served document names, with a Referer
+//                                               "full", "origin" or "none"; a held (deferred)
+//                                               answer comes later as a "deferred_answer" line
 //   {"do":"process_failed","kind":K}            ProcessFailed of that kind
 //   {"do":"new_window","uri":U}                 NewWindowRequested, with Handled and NewWindow
 //   {"do":"close_parent"}                       WM_CLOSE to the web view's window

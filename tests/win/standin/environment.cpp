@@ -1,5 +1,8 @@
 #include "environment.hpp"
 
+#include <string>
+#include <utility>
+
 #include "controller.hpp"
 
 namespace qorvi::standin {
@@ -9,6 +12,27 @@ namespace {
 // view is being made, before the controller's completion arrives.
 bool close_parent_during_creation() {
     return environment_text(L"QORVI_STANDIN_ON_CONTROLLER") == "close-parent";
+}
+
+// QORVI_STANDIN_CONTROLLER_BUSY=CODE:N: the first N controllers fail with CODE (hexadecimal), as
+// the runtime's creation fails while an earlier run's processes still hold the profile folder.
+// The failures left; their code.
+std::pair<int, HRESULT> busy_failures() {
+    static int left = -1;
+    static HRESULT code = S_OK;
+    if (left < 0) {
+        const std::string text = environment_text(L"QORVI_STANDIN_CONTROLLER_BUSY");
+        const auto colon = text.find(':');
+        left = 0;
+        if (colon != std::string::npos) {
+            code = static_cast<HRESULT>(std::stoul(text.substr(0, colon), nullptr, 16));
+            left = std::stoi(text.substr(colon + 1));
+        }
+    }
+    if (left == 0) {
+        return {0, S_OK};
+    }
+    return {left--, code};
 }
 
 // HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE), what the runtime answers for a parent gone.
@@ -32,7 +56,14 @@ HRESULT Environment::CreateCoreWebView2Controller(
         std::make_shared<Held<wv2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>>(
             handler, "ControllerCompletedHandler");
     const Ref<Environment> self = Ref<Environment>::share(this);
-    Dispatcher::post([held, self, parent] {
+    const HRESULT busy = busy_failures().second;
+    Dispatcher::post([held, self, parent, busy] {
+        if (FAILED(busy)) {
+            CallLog::instance().event("controller_failed",
+                                      {{"reason", "busy"}, {"code", static_cast<unsigned>(busy)}});
+            (*held)->Invoke(busy, nullptr);
+            return;
+        }
         if (IsWindow(parent) == FALSE) {
             CallLog::instance().event("controller_failed", {{"reason", "parent window is gone"}});
             (*held)->Invoke(parent_gone, nullptr);

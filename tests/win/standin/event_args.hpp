@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,16 +82,33 @@ public:
     get_Response(wv2::ICoreWebView2WebResourceResponse** response) override;
     HRESULT STDMETHODCALLTYPE
     put_Response(wv2::ICoreWebView2WebResourceResponse* response) override;
-    HRESULT STDMETHODCALLTYPE GetDeferral(IUnknown** /*deferral*/) override {
-        return unused("GetDeferral");
-    }
+    HRESULT STDMETHODCALLTYPE GetDeferral(wv2::ICoreWebView2Deferral** deferral) override;
     HRESULT STDMETHODCALLTYPE get_ResourceContext(int* context) override;
     [[nodiscard]] Response* answer() const { return answer_.get(); }
+    // A deferral was taken and not completed yet: the answer comes later.
+    [[nodiscard]] bool waiting() const { return deferred_ && !completed_; }
+    // What happens once the program completes its deferral.
+    void when_complete(std::function<void()> then) { then_ = std::move(then); }
+    // The deferral completed: HRESULT_FROM_WIN32(ERROR_INVALID_STATE) for a second time.
+    HRESULT complete();
 
 private:
     Ref<Request> request_;
     int context_;
     Ref<Response> answer_;
+    bool deferred_ = false;
+    bool completed_ = false;
+    std::function<void()> then_;
+};
+
+class Deferral final : public Object<wv2::ICoreWebView2Deferral> {
+public:
+    explicit Deferral(ResourceRequestedArgs* args)
+        : Object("Deferral"), args_(Ref<ResourceRequestedArgs>::share(args)) {}
+    HRESULT STDMETHODCALLTYPE Complete() override;
+
+private:
+    Ref<ResourceRequestedArgs> args_;
 };
 
 class MessageArgs final : public Object<wv2::ICoreWebView2WebMessageReceivedEventArgs> {

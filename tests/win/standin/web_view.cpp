@@ -84,25 +84,47 @@ bool WebView::filtered(const std::wstring& uri, unsigned source_kind) const {
 }
 
 nlohmann::json WebView::fire_request(const RequestFacts& facts) {
+    nlohmann::json out;
+    raise_request(facts, out);
+    return out;
+}
+
+Ref<ResourceRequestedArgs> WebView::raise_request(const RequestFacts& facts, nlohmann::json& out) {
     const std::wstring& uri = facts.uri;
-    nlohmann::json out{
+    out = {
         {"uri", utf8(uri.c_str())}, {"source_kind", facts.source_kind}, {"context", facts.context}};
     const bool intercepted = !closed_ && filtered(uri, static_cast<unsigned>(facts.source_kind)) &&
                              resource_requested_.size() > 0;
     out["intercepted"] = intercepted;
     if (!intercepted) {
-        return out;
+        return {};
     }
-    const Ref<ResourceRequestedArgs> args(make<ResourceRequestedArgs>(facts));
+    Ref<ResourceRequestedArgs> args(make<ResourceRequestedArgs>(facts));
     resource_requested_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
-    const Response* answer = args->answer();
+    if (args->waiting()) {
+        // Answered when the program completes its deferral, as a line of its own.
+        out["deferred"] = true;
+        out["answered"] = false;
+        ResourceRequestedArgs* raw = args.get();
+        args->when_complete([raw, reported = out] {
+            nlohmann::json later = reported;
+            later.erase("deferred");
+            report_answer(raw->answer(), later);
+            CallLog::instance().event("deferred_answer", later);
+        });
+        return args;
+    }
+    report_answer(args->answer(), out);
+    return args;
+}
+
+void WebView::report_answer(const Response* answer, nlohmann::json& out) {
     out["answered"] = answer != nullptr;
     if (answer != nullptr) {
         static int bodies = 0;
         const std::string name = "body-" + std::to_string(++bodies) + ".bin";
         out["response"] = answer->report(CallLog::instance().write_beside(name, answer->body()));
     }
-    return out;
 }
 
 nlohmann::json WebView::fire_message(const std::wstring& source, const std::wstring& json,
@@ -113,7 +135,8 @@ nlohmann::json WebView::fire_message(const std::wstring& source, const std::wstr
 }
 
 nlohmann::json WebView::fire_navigation(const std::wstring& uri, bool user_initiated, bool frame,
-                                        const std::map<std::string, std::string>& headers) {
+                                        const std::map<std::string, std::string>& headers,
+                                        bool ask_document) {
     const Ref<NavigationArgs> args(make<NavigationArgs>(uri, user_initiated, ++next_navigation_));
     auto& handlers = frame ? frame_navigation_starting_ : navigation_starting_;
     handlers.each([&](auto& handler) { handler.Invoke(this, args.get()); });
@@ -126,10 +149,71 @@ nlohmann::json WebView::fire_navigation(const std::wstring& uri, bool user_initi
                        {"user_initiated", user_initiated},
                        {"handlers", handlers.size()},
                        {"cancelled", cancelled}};
-    if (!cancelled) {
+    if (!cancelled && ask_document) {
         // The fragment stays in the document; the request goes without it.
         const std::wstring document = uri.substr(0, uri.find(L'#'));
         out["document"] = fire_request({document, 1, wv2::resource_context_document, headers});
+    }
+    return out;
+}
+
+nlohmann::json WebView::load_page(const std::wstring& given, const std::string& referer,
+                                  const std::string& order) {
+    const std::wstring uri = given.empty() ? source_ : given;
+    const std::wstring document = uri.substr(0, uri.find(L'#'));
+    const RequestFacts asked{document, 1, wv2::resource_context_document, {}};
+    nlohmann::json out{{"uri", utf8(uri.c_str())}, {"order", order}, {"referer", referer}};
+    nlohmann::json answer;
+    Ref<ResourceRequestedArgs> args;
+    if (order == "before") {
+        args = raise_request(asked, answer);
+        out["navigation"] = fire_navigation(uri, true, false, {}, false);
+    } else {
+        out["navigation"] = fire_navigation(uri, true, false, {}, false);
+        if (!out["navigation"]["cancelled"].get<bool>()) {
+            args = raise_request(asked, answer);
+        }
+    }
+    if (args && !args->waiting()) {
+        report_answer(args->answer(), answer);  // a held one may have been answered meanwhile
+    }
+    out["document"] = answer;
+    if (order == "twice") {
+        nlohmann::json again;
+        raise_request(asked, again);
+        out["again"] = again;
+    }
+    out["resources"] = nlohmann::json::array();
+    if (!args || args->answer() == nullptr || args->waiting()) {
+        return out;
+    }
+    // What a browser asks for next: whatever the served document names in src and href.
+    const std::string body = args->answer()->body();
+    const std::string page = utf8(document.c_str());
+    const std::string origin = page.substr(0, page.find('/', page.find("://") + 3));
+    const std::string folder = page.substr(0, page.rfind('/') + 1);
+    for (const std::string attribute : {"src=\"", "href=\""}) {
+        for (std::size_t at = body.find(attribute); at != std::string::npos;
+             at = body.find(attribute, at + 1)) {
+            const std::size_t begin = at + attribute.size();
+            const std::string named = body.substr(begin, body.find('"', begin) - begin);
+            if (named.empty() || named.starts_with("data:") || named.starts_with("#")) {
+                continue;
+            }
+            const std::string address = named.find("://") != std::string::npos ? named
+                                        : named.starts_with("/")               ? origin + named
+                                                                               : folder + named;
+            const int context = address.ends_with(".js")    ? 6   // SCRIPT
+                                : address.ends_with(".css") ? 2   // STYLESHEET
+                                                            : 3;  // IMAGE
+            std::map<std::string, std::string> headers;
+            if (referer == "full") {
+                headers["Referer"] = page;
+            } else if (referer == "origin") {
+                headers["Referer"] = origin + "/";
+            }
+            out["resources"].push_back(fire_request({wide(address), 1, context, headers}));
+        }
     }
     return out;
 }

@@ -40,7 +40,14 @@ public:
                                 const std::optional<std::wstring>& text);
     // A navigation let through asks for its document, with `headers`, as the engine would.
     nlohmann::json fire_navigation(const std::wstring& uri, bool user_initiated, bool frame,
-                                   const std::map<std::string, std::string>& headers = {});
+                                   const std::map<std::string, std::string>& headers = {},
+                                   bool ask_document = true);
+    // The main frame loads `uri` (empty: the page it shows, as F5 does) the way a browser does:
+    // its document asked for "after" the navigation event (or "before" it, or "twice"), then
+    // every script, style sheet and image the served document names, with a Referer of the
+    // document's address ("full"), of its origin only ("origin") or none ("none").
+    nlohmann::json load_page(const std::wstring& uri, const std::string& referer,
+                             const std::string& order);
     nlohmann::json fire_process_failed(int kind);
     nlohmann::json fire_new_window(const std::wstring& uri);
 
@@ -222,6 +229,9 @@ private:
     };
     [[nodiscard]] bool provides(REFIID iid) const override;
     [[nodiscard]] bool filtered(const std::wstring& uri, unsigned source_kind) const;
+    // The program's answer into `out`: whether there is one, and its report with its body saved.
+    static void report_answer(const Response* answer, nlohmann::json& out);
+    Ref<ResourceRequestedArgs> raise_request(const RequestFacts& facts, nlohmann::json& out);
     // An event the program may subscribe to but that the stand-in never fires.
     HRESULT hold_unfired(const char* method, IUnknown* handler, wv2::EventRegistrationToken* token);
     HRESULT drop_unfired(const char* method, wv2::EventRegistrationToken token);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/win32/page_state.hpp"
+#include "platform/win32/webview2.hpp"
+
+namespace qorvi::win32 {
+
+// Requests of the page's origin from every source, workers included, where the runtime can be
+// told so; an older runtime only knows the documents' own.
+HRESULT filter_app_origin(wv2::ICoreWebView2& view);
+
+// Answers one request to the page's origin from the store, now or, for a document not yet
+// announced, once its navigation is known.
+void on_resource_requested(const std::shared_ptr<PageState>& state,
+                           wv2::ICoreWebView2WebResourceRequestedEventArgs& args);
+
+}  // namespace qorvi::win32
