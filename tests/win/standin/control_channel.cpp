@@ -11,6 +11,7 @@
 
 #include "call_log.hpp"
 #include "dispatcher.hpp"
+#include "environment.hpp"
 #include "references.hpp"
 #include "web_view.hpp"
 
@@ -125,6 +126,12 @@ nlohmann::json run(const nlohmann::json& command) {
         if (other_window() != nullptr) {
             DestroyWindow(std::exchange(other_window(), nullptr));
         }
+        return nlohmann::json::object();
+    }
+    if (what == "fail_controllers") {
+        fail_controllers(
+            static_cast<HRESULT>(std::stoul(command.at("code").get<std::string>(), nullptr, 16)),
+            command.value("count", 0));
         return nlohmann::json::object();
     }
     WebView* view = WebView::current();

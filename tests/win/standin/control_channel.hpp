@@ -38,6 +38,7 @@ namespace qorvi::standin {
 //                                               a top-level window of the stand-in's own, for the
 //                                               test to move activation to and back; of the
 //                                               class and title given (both optional)
+//   {"do":"fail_controllers","code":C,"count":N} the next N controllers fail with C (hexadecimal)
 //   {"do":"report"}                             the program's objects held, the stand-in's alive
 //   {"do":"mark"}                               nothing: a point the test waits for
 void poll_commands();

@@ -14,31 +14,46 @@ bool close_parent_during_creation() {
     return environment_text(L"QORVI_STANDIN_ON_CONTROLLER") == "close-parent";
 }
 
-// QORVI_STANDIN_CONTROLLER_BUSY=CODE:N: the first N controllers fail with CODE (hexadecimal), as
-// the runtime's creation fails while an earlier run's processes still hold the profile folder.
-// The failures left; their code.
-std::pair<int, HRESULT> busy_failures() {
-    static int left = -1;
-    static HRESULT code = S_OK;
-    if (left < 0) {
+// The controller failures still to come, and their code.
+struct BusyFailures {
+    int left = -1;  // not read yet
+    HRESULT code = S_OK;
+};
+
+BusyFailures& busy() {
+    static BusyFailures failures;
+    return failures;
+}
+
+// The next controller's failure, if one is due. QORVI_STANDIN_CONTROLLER_BUSY=CODE:N (CODE
+// hexadecimal) makes the first N fail, as the runtime's creation fails while an earlier run's
+// processes still hold the profile folder.
+HRESULT next_busy_failure() {
+    auto& failures = busy();
+    if (failures.left < 0) {
         const std::string text = environment_text(L"QORVI_STANDIN_CONTROLLER_BUSY");
         const auto colon = text.find(':');
-        left = 0;
+        failures.left = 0;
         if (colon != std::string::npos) {
-            code = static_cast<HRESULT>(std::stoul(text.substr(0, colon), nullptr, 16));
-            left = std::stoi(text.substr(colon + 1));
+            fail_controllers(static_cast<HRESULT>(std::stoul(text.substr(0, colon), nullptr, 16)),
+                             std::stoi(text.substr(colon + 1)));
         }
     }
-    if (left == 0) {
-        return {0, S_OK};
+    if (failures.left == 0) {
+        return S_OK;
     }
-    return {left--, code};
+    --failures.left;
+    return failures.code;
 }
 
 // HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE), what the runtime answers for a parent gone.
 constexpr auto parent_gone = static_cast<HRESULT>(0x80070578U);
 
 }  // namespace
+
+void fail_controllers(HRESULT code, int count) {
+    busy() = {count, code};
+}
 
 Environment::Environment() : Object("Environment"), dispatcher_(std::make_unique<Dispatcher>()) {}
 
@@ -56,7 +71,7 @@ HRESULT Environment::CreateCoreWebView2Controller(
         std::make_shared<Held<wv2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>>(
             handler, "ControllerCompletedHandler");
     const Ref<Environment> self = Ref<Environment>::share(this);
-    const HRESULT busy = busy_failures().second;
+    const HRESULT busy = next_busy_failure();
     Dispatcher::post([held, self, parent, busy] {
         if (FAILED(busy)) {
             CallLog::instance().event("controller_failed",

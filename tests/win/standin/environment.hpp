@@ -7,6 +7,9 @@
 
 namespace qorvi::standin {
 
+// The next `count` controllers fail with `code`.
+void fail_controllers(HRESULT code, int count);
+
 class Environment final : public Object<wv2::ICoreWebView2Environment> {
 public:
     Environment();
