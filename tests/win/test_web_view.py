@@ -174,6 +174,24 @@ class WebView(unittest.TestCase):
         self.assertEqual(self.standin.calls("Controller.put_DefaultBackgroundColor")[0]["args"],
                          [0, 0, 0, 0])
         self.assertEqual(self.standin.calls("Profile.put_PreferredColorScheme")[0]["args"], [2])
+        # Set while the view is made, and only then: programs the shell starts never inherit it.
+        self.assertEqual(self.standin.calls("Environment.CreateCoreWebView2Controller")[0]["args"][3],
+                         "00000000")
+        # The runtime's download list opens at the bottom right, clear of the title bar.
+        self.assertEqual(self.standin.calls("CoreWebView2.put_DefaultDownloadDialogCornerAlignment")
+                         [0]["args"], [3])
+
+    def test_14_the_window_shows_once_its_page_has_painted(self):
+        lines = self.standin.read()
+        created = index_of(lines, is_call("CreateCoreWebView2Controller"))
+        # Not while the view is made: a transparent window without its page shows nothing.
+        self.assertFalse(lines[created]["args"][4])
+        completed = index_of(lines, lambda l: l.get("event") == "navigation_completed")
+        self.assertTrue(lines[completed]["success"])
+        self.assertTrue(self.inspect()["visible"])
+        # The view was never hidden before its first navigation ended.
+        self.assertEqual([l for l in lines[:completed] if is_call("put_IsVisible")(l)
+                          and l["args"] == [False]], [])
 
     def test_12_developer_tools_are_off_and_the_context_menu_stays(self):
         self.assertEqual([c["args"] for c in self.standin.calls("Settings.put_AreDevToolsEnabled")],
@@ -499,8 +517,7 @@ class WebView(unittest.TestCase):
         # Handed to the desktop from the loop, never inside the runtime's handler, whose events
         # would all wait for it (and for any box it shows).
         handed = self.standin.calls("Program.ShellExecuteW")
-        self.assertEqual([(c["args"][0], c["args"][1]) for c in handed],
-                         [("https://example.com/opened", 0)])
+        self.assertEqual([c["args"] for c in handed], [["https://example.com/opened", 0, ""]])
 
     def test_51_no_frame_ever_holds_a_document_of_the_origin(self):
         cases = [
@@ -558,6 +575,24 @@ class WebView(unittest.TestCase):
         result = self.standin.send(page_request("/", context=CONTEXT_FETCH))[0]
         self.assertEqual(result["response"]["status"], 200)
 
+    def test_54_a_view_made_again_while_the_window_is_hidden_still_gets_its_page(self):
+        callback = self.callback()
+        self.message(self.token + request("hide", callback))
+        self.answer_for(callback)
+        first = self.standin.last_number()
+        self.standin.send({"do": "process_failed", "kind": BROWSER_EXITED})
+        # A hidden view would raise no resource events: the new one stays shown until its page
+        # has come, then follows the window.
+        navigation = self.standin.wait_for("the new view's page", lambda l: l["n"] > first
+                                           and l.get("event") == "navigation")
+        self.assertEqual(navigation["document"]["response"]["status"], 200, navigation)
+        self.standin.wait_for("the new view hidden", lambda l: l["n"] > first
+                              and is_call("put_IsVisible")(l) and l["args"] == [False])
+        self.assertFalse(self.inspect()["visible"])
+        self.standin.send({"do": "show_parent"})
+        self.settle()
+        self.assertEqual(self.standin.calls("Controller.put_IsVisible")[-1]["args"], [True])
+
     # The end
 
     def test_90_close_ends_the_program_and_every_reference_is_given_back(self):
@@ -585,9 +620,11 @@ class WebView(unittest.TestCase):
         self.assertEqual(detach[0]["held"], [])
         # Downloads are left to the runtime and its own download UI: in the whole run nothing
         # asked to hear of them (a DownloadStarting handler could cancel them), to move their
-        # folder or to change or close their dialog. The stand-in logs every slot it offers.
-        self.assertEqual([line["call"] for line in lines
-                          if "Download" in line.get("call", "")], [])
+        # folder or to open or close their dialog; only its corner is chosen. The stand-in logs
+        # every slot it offers.
+        self.assertEqual([line["call"] for line in lines if "Download" in line.get("call", "")
+                          and not line["call"].endswith(".put_DefaultDownloadDialogCornerAlignment")],
+                         [])
 
 
 class ShortStart(unittest.TestCase):
@@ -648,8 +685,11 @@ class FailedCreation(ShortStart):
 
     def test_a_profile_busy_for_good_ends_with_the_start_up_failure(self):
         run = self.start("busy_forever", {"QORVI_STANDIN_CONTROLLER_BUSY": "800700AA:1000"})
-        main = desktop.wait_for_window("^" + TITLE + "$")
-        desktop.dismiss(self.box_beside(run, main), run.process)
+        # The window never showed, having no page: the one window of its title is the box.
+        box = desktop.wait_for_window("^" + TITLE + "$")
+        self.assertEqual(desktop.search("^" + TITLE + "$"), [box])
+        self.assertIsNone(run.process.poll(), "the program ended before the box closed")
+        desktop.dismiss(box, run.process)
         self.assertEqual(run.finish(), 1)
         # Tried again for about ten seconds, then the failure stands.
         self.assertEqual(len(run.events("controller_failed")), 8)

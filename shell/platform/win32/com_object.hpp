@@ -112,6 +112,9 @@ using MessageReceived = EventHandler<wv2::ICoreWebView2WebMessageReceivedEventHa
 using NavigationStarting = EventHandler<wv2::ICoreWebView2NavigationStartingEventHandler,
                                         wv2::ICoreWebView2NavigationStartingEventArgs,
                                         wv2::iid_navigation_starting_handler>;
+using NavigationCompleted = EventHandler<wv2::ICoreWebView2NavigationCompletedEventHandler,
+                                         wv2::ICoreWebView2NavigationCompletedEventArgs,
+                                         wv2::iid_navigation_completed_handler>;
 using ProcessFailed =
     EventHandler<wv2::ICoreWebView2ProcessFailedEventHandler,
                  wv2::ICoreWebView2ProcessFailedEventArgs, wv2::iid_process_failed_handler>;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/window_settings.hpp"
 #include "platform/win32/page_requests.hpp"
@@ -25,6 +25,7 @@ Address app_origin_address();
 
 // A document request answered later, with what it needs to be answered.
 struct HeldRequest {
+    PageRequests::Ticket ticket = 0;
     ComPtr<wv2::ICoreWebView2WebResourceRequestedEventArgs> args;
     ComPtr<wv2::ICoreWebView2Deferral> deferral;
     std::string address;
@@ -42,14 +43,25 @@ struct PageState {
     std::wstring own_load;
     PageRequests requests{app_origin_address()};
     ComPtr<wv2::ICoreWebView2Environment> environment;
-    std::map<PageRequests::Ticket, HeldRequest> held;
+    std::vector<HeldRequest> held;
     window::ReloadBackoff reloads;
     // A reload is waiting for its back-off: further failures meanwhile ask for no other.
     bool reload_waiting = false;
+    // The view's controller, once the view is in place.
+    ComPtr<wv2::ICoreWebView2Controller> controller;
+    // Whether the window would have its view shown; a hidden view is reported to raise no
+    // resource events, so it stays shown until the view's first navigation has ended.
+    bool wants_visible = true;
+    bool painted = false;
 
     // The page's own address, announced as the main frame's next document before it is asked for.
     void load_start(wv2::ICoreWebView2& view);
 };
+
+// The window shows or hides its view.
+void set_view_visible(PageState& state, bool visible);
+// The view's navigation ended: the page (or an error page) has painted.
+void on_navigation_completed(PageState& state);
 
 // Answers a held document request with the page (or an empty 403) and lets the runtime go on.
 void answer_held(PageState& state, PageRequests::Ticket ticket, PageAnswer answer);

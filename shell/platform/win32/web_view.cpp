@@ -98,16 +98,18 @@ struct Registrations {
     wv2::EventRegistrationToken failure{};
     wv2::EventRegistrationToken new_window{};
     wv2::EventRegistrationToken frame_navigation{};
+    wv2::EventRegistrationToken completed{};
 };
 
 // The web view that fills one window.
 class WebView2View final : public EmbeddedView {
 public:
     WebView2View(ComPtr<wv2::ICoreWebView2Controller> controller, ComPtr<wv2::ICoreWebView2> view,
-                 Registrations registrations)
+                 Registrations registrations, std::shared_ptr<PageState> state)
         : controller_(std::move(controller)),
           view_(std::move(view)),
-          registrations_(registrations) {}
+          registrations_(registrations),
+          state_(std::move(state)) {}
     WebView2View(const WebView2View&) = delete;
     WebView2View& operator=(const WebView2View&) = delete;
     WebView2View(WebView2View&&) = delete;
@@ -119,13 +121,17 @@ public:
         view_->remove_ProcessFailed(registrations_.failure);
         view_->remove_NewWindowRequested(registrations_.new_window);
         view_->remove_FrameNavigationStarting(registrations_.frame_navigation);
+        view_->remove_NavigationCompleted(registrations_.completed);
         controller_->Close();
+        if (state_->controller.get() == controller_.get()) {
+            state_->controller.reset();
+        }
     }
 
     void fit(const RECT& client) override { controller_->put_Bounds(client); }
     void focus() override { controller_->MoveFocus(wv2::move_focus_programmatic); }
     void moved() override { controller_->NotifyParentWindowPositionChanged(); }
-    void set_visible(bool visible) override { controller_->put_IsVisible(visible ? TRUE : FALSE); }
+    void set_visible(bool visible) override { set_view_visible(*state_, visible); }
 
     Outcome<std::string> address() override {
         LPWSTR uri = nullptr;
@@ -148,6 +154,7 @@ private:
     ComPtr<wv2::ICoreWebView2Controller> controller_;
     ComPtr<wv2::ICoreWebView2> view_;
     Registrations registrations_;
+    std::shared_ptr<PageState> state_;
 };
 
 // Dispatches messages until `ready` holds. False when the loop was told to quit meanwhile; the
@@ -195,7 +202,7 @@ std::string hresult_text(HRESULT result) {
 }
 
 // The runtime's processes of an earlier run outlive it briefly, holding the profile folder:
-// creation then fails with "resource in use" (HRESULT_FROM_WIN32(ERROR_BUSY)) or, after they
+// making the controller then fails with "resource in use" (HRESULT_FROM_WIN32(ERROR_BUSY)) or, after they
 // were killed, HRESULT_FROM_WIN32(ERROR_INVALID_STATE). It is tried again after these waits,
 // about ten seconds in all, before the failure stands.
 constexpr std::array<std::chrono::milliseconds, 7> busy_waits{
@@ -203,6 +210,15 @@ constexpr std::array<std::chrono::milliseconds, 7> busy_waits{
     std::chrono::milliseconds{1000}, std::chrono::milliseconds{2000},
     std::chrono::milliseconds{2000}, std::chrono::milliseconds{2000},
     std::chrono::milliseconds{2000}};
+
+constexpr const wchar_t* start_colour_variable = L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR";
+
+void forget_start_colour() {
+    SetEnvironmentVariableW(start_colour_variable, nullptr);
+}
+
+// How long a window waits for its page to paint before it shows anyway.
+constexpr std::chrono::milliseconds first_show_bound{8000};
 
 bool profile_busy(HRESULT result) {
     return result == static_cast<HRESULT>(0x800700AAU) ||
@@ -225,13 +241,18 @@ void apply_appearance(wv2::ICoreWebView2Controller& controller, wv2::ICoreWebVie
             shared_controller.query<wv2::ICoreWebView2Controller4>(wv2::iid_controller4)) {
         fourth->put_AllowExternalDrop(FALSE);
     }
-    if (settings.theme == app::Theme::Dark) {
-        const auto shared_view = ComPtr<wv2::ICoreWebView2>::share(&view);
-        ComPtr<wv2::ICoreWebView2Profile> profile;
-        if (const auto thirteenth = shared_view.query<wv2::ICoreWebView2_13>(wv2::iid_webview13);
-            thirteenth && SUCCEEDED(thirteenth->get_Profile(profile.put())) && profile) {
-            profile->put_PreferredColorScheme(wv2::preferred_color_scheme_dark);
-        }
+    const auto thirteenth =
+        ComPtr<wv2::ICoreWebView2>::share(&view).query<wv2::ICoreWebView2_13>(wv2::iid_webview13);
+    if (!thirteenth) {
+        return;
+    }
+    // The runtime's own download list opens at the top right by default, over the page's close
+    // button.
+    thirteenth->put_DefaultDownloadDialogCornerAlignment(wv2::download_dialog_bottom_right);
+    ComPtr<wv2::ICoreWebView2Profile> profile;
+    if (settings.theme == app::Theme::Dark && SUCCEEDED(thirteenth->get_Profile(profile.put())) &&
+        profile) {
+        profile->put_PreferredColorScheme(wv2::preferred_color_scheme_dark);
     }
 }
 
@@ -264,8 +285,15 @@ public:
     ViewMaker(Win32Shell& shell, WebRuntime runtime, wv2::CreateEnvironmentEntry entry)
         : shell_(shell), runtime_(std::move(runtime)), entry_(entry) {}
 
-    void make_environment(const EnvironmentMade& done, std::size_t attempt = 0) {
+    void make_environment(const EnvironmentMade& done) {
         const auto& windows = shell_.context().settings.windows;
+        // The runtime reads it when it starts: the first frame is then clear rather than white.
+        // Only while the views are made (forget_start_colour), else every program the shell
+        // starts would inherit it.
+        if (std::any_of(windows.begin(), windows.end(),
+                        [](const auto& each) { return each.transparent; })) {
+            SetEnvironmentVariableW(start_colour_variable, L"00000000");
+        }
         std::wstring arguments = default_browser_arguments;
         if (!windows.empty() && windows.front().extra_browser_arguments) {
             arguments = to_wide(*windows.front().extra_browser_arguments);
@@ -273,14 +301,7 @@ public:
         const auto options = make_com<EnvironmentOptions>(arguments, user_language());
         const std::wstring profile = profile_folder(shell_.context().identity.identifier);
         const auto handler = make_com<EnvironmentCompletion>(
-            [self = weak_from_this().lock(), done, attempt](
-                HRESULT error, wv2::ICoreWebView2Environment* created) {
-                if (profile_busy(error) && attempt < busy_waits.size()) {
-                    self->shell_.post_after(busy_waits.at(attempt), [self, done, attempt] {
-                        self->make_environment(done, attempt + 1);
-                    });
-                    return;
-                }
+            [done](HRESULT error, wv2::ICoreWebView2Environment* created) {
                 if (FAILED(error) || created == nullptr) {
                     done(Failure{"the WebView2 environment cannot be created (" +
                                  hresult_text(error) + ")"});
@@ -321,7 +342,7 @@ public:
                 }
                 if (profile_busy(error) && attempt < busy_waits.size()) {
                     self->shell_.post_after(
-                        busy_waits.at(attempt), [self, environment, state, done, attempt] {
+                        busy_waits[attempt], [self, environment, state, done, attempt] {
                             self->make_view(environment, state, done, attempt + 1);
                         });
                     return;
@@ -421,6 +442,8 @@ private:
             });
         const auto new_window = make_com<NewWindowRequested>(
             [](wv2::ICoreWebView2&, auto& args) { on_new_window(args); });
+        const auto completed = make_com<NavigationCompleted>(
+            [state](wv2::ICoreWebView2&, auto& /*args*/) { on_navigation_completed(*state); });
         const auto frame_navigation =
             make_com<NavigationStarting>([state](wv2::ICoreWebView2&, auto& args) {
                 on_frame_navigation_starting(*state, args);
@@ -433,12 +456,21 @@ private:
             FAILED(view->add_ProcessFailed(failed.get(), &tokens.failure)) ||
             FAILED(view->add_NewWindowRequested(new_window.get(), &tokens.new_window)) ||
             FAILED(view->add_FrameNavigationStarting(frame_navigation.get(),
-                                                     &tokens.frame_navigation))) {
+                                                     &tokens.frame_navigation)) ||
+            FAILED(view->add_NavigationCompleted(completed.get(), &tokens.completed))) {
             controller->Close();
             return Failure{"the web view cannot be connected to the page store and the bridge"};
         }
+        state->controller = controller;
+        state->painted = false;
         state->load_start(*view.get());
-        window->attach(std::make_unique<WebView2View>(controller, view, tokens));
+        window->attach(std::make_unique<WebView2View>(controller, view, tokens, state));
+        // Shown at the latest after this, painted or not: never a window that cannot be seen.
+        state->shell->post_after(first_show_bound, [weak = std::weak_ptr<Win32Window>(window)] {
+            if (const auto still = weak.lock()) {
+                still->first_show();
+            }
+        });
         return Done{};
     }
 
@@ -478,6 +510,7 @@ void recover_browser(const std::shared_ptr<PageState>& state) {
                 return;
             }
             maker->make_view(made.value(), state, [state](const Status& status) {
+                forget_start_colour();
                 if (!status) {
                     fail_to_recover(*state->shell, status.failure());
                 }
@@ -530,10 +563,6 @@ Status attach_web_views(Win32Shell& shell, const WebRuntime& runtime) {
                        " offers no way to start it"};
     }
     const auto& all = shell.context().settings.windows;
-    // The runtime reads it when it starts: the first frame is then clear rather than white.
-    if (std::any_of(all.begin(), all.end(), [](const auto& each) { return each.transparent; })) {
-        SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"00000000");
-    }
     current_maker = std::make_shared<ViewMaker>(shell, runtime, entry);
     const auto& maker = current_maker;
 
@@ -569,6 +598,7 @@ Status attach_web_views(Win32Shell& shell, const WebRuntime& runtime) {
             return **made;
         }
     }
+    forget_start_colour();
     return Done{};
 }
 

@@ -4,6 +4,7 @@
 #include "platform/win32/web_view_requests.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "platform/win32/win32_shell.hpp"
+#include "platform/win32/win32_window.hpp"
 #include "window/navigation_rule.hpp"
 
 namespace qorvi::win32 {
@@ -101,6 +102,27 @@ void on_new_window(wv2::ICoreWebView2NewWindowRequestedEventArgs& args) {
     const auto address = text_of(got, raw);
     if (!address || on_origin(*address, app_origin_address())) {
         args.put_Handled(TRUE);
+    }
+}
+
+void set_view_visible(PageState& state, bool visible) {
+    state.wants_visible = visible;
+    if (state.controller && (visible || state.painted)) {
+        state.controller->put_IsVisible(visible ? TRUE : FALSE);
+    }
+}
+
+void on_navigation_completed(PageState& state) {
+    if (state.painted) {
+        return;
+    }
+    state.painted = true;
+    // The window was held back until now; shown, it tells the view to show too.
+    if (const auto window = state.window.lock()) {
+        window->first_show();
+    }
+    if (!state.wants_visible && state.controller) {
+        state.controller->put_IsVisible(FALSE);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -120,8 +121,9 @@ void on_resource_requested(const std::shared_ptr<PageState>& state,
                 PageAnswer::Refuse);
         return;
     }
-    state->held[verdict.ticket] = {
-        ComPtr<wv2::ICoreWebView2WebResourceRequestedEventArgs>::share(&args), deferral, *address};
+    state->held.push_back(
+        {verdict.ticket, ComPtr<wv2::ICoreWebView2WebResourceRequestedEventArgs>::share(&args),
+         deferral, *address});
     const std::weak_ptr<PageState> weak = state;
     state->shell->post_after(held_document_wait, [weak, ticket = verdict.ticket] {
         if (const auto still = weak.lock(); still && still->requests.give_up(ticket)) {
@@ -131,11 +133,12 @@ void on_resource_requested(const std::shared_ptr<PageState>& state,
 }
 
 void answer_held(PageState& state, PageRequests::Ticket ticket, PageAnswer answer) {
-    const auto found = state.held.find(ticket);
+    const auto found = std::find_if(state.held.begin(), state.held.end(),
+                                    [ticket](const auto& each) { return each.ticket == ticket; });
     if (found == state.held.end()) {
         return;
     }
-    const HeldRequest request = std::move(found->second);
+    const HeldRequest request = std::move(*found);
     state.held.erase(found);
     if (state.environment) {
         respond(state.shell->page_store(), *state.environment.get(), *request.args.get(),
@@ -146,7 +149,7 @@ void answer_held(PageState& state, PageRequests::Ticket ticket, PageAnswer answe
 
 void refuse_all_held(PageState& state) {
     while (!state.held.empty()) {
-        const auto ticket = state.held.begin()->first;
+        const auto ticket = state.held.front().ticket;
         state.requests.give_up(ticket);
         answer_held(state, ticket, PageAnswer::Refuse);
     }

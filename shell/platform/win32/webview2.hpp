@@ -38,6 +38,9 @@ inline constexpr int move_focus_programmatic = 0;
 inline constexpr int process_failed_browser_exited = 0;
 inline constexpr int process_failed_render_exited = 1;
 inline constexpr int process_failed_render_unresponsive = 2;
+// COREWEBVIEW2_DEFAULT_DOWNLOAD_DIALOG_CORNER_ALIGNMENT: TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT,
+// BOTTOM_RIGHT.
+inline constexpr int download_dialog_bottom_right = 3;
 // COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL: documents, shared and service workers.
 inline constexpr int web_resource_request_source_all = static_cast<int>(0xFFFFFFFFU);
 
@@ -200,6 +203,20 @@ public:
                                              ICoreWebView2NavigationStartingEventArgs* args) = 0;
 };
 
+// {D33A35BF-1C49-4F98-93AB-006E0533FE1C}
+inline constexpr IID iid_navigation_completed_handler = {
+    0xd33a35bf, 0x1c49, 0x4f98, {0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c}};
+
+// Only handed to the handler: that the navigation ended is all the program reads of it.
+class ICoreWebView2NavigationCompletedEventArgs : public IUnknown {};
+
+// Implemented by the program: the page has come (or its error page has).
+class ICoreWebView2NavigationCompletedEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2NavigationCompletedEventArgs* args) = 0;
+};
+
 class ICoreWebView2ProcessFailedEventArgs : public IUnknown {
 public:
     virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(int* kind) = 0;
@@ -344,8 +361,8 @@ public:
     virtual HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_HistoryChanged(IUnknown*, EventRegistrationToken*) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_HistoryChanged(EventRegistrationToken) = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_NavigationCompleted(IUnknown*,
-                                                              EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_NavigationCompleted(
+        ICoreWebView2NavigationCompletedEventHandler* handler, EventRegistrationToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(
         ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token) = 0;

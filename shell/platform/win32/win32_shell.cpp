@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -119,9 +120,9 @@ Status Win32Shell::create_tray(TrayHooks hooks) {
     return Done{};
 }
 
-Status Win32Shell::create_windows() {
+Status Win32Shell::create_windows(bool until_painted) {
     for (const auto& settings : context_.settings.windows) {
-        auto window = Win32Window::create(*this, settings, window_icon_.get());
+        auto window = Win32Window::create(*this, settings, window_icon_.get(), until_painted);
         if (!window) {
             return window.failure();
         }
@@ -171,7 +172,7 @@ void Win32Shell::post_to_ui_thread(runtime::Task task) {
 void Win32Shell::post_after(std::chrono::milliseconds wait, runtime::Task task) {
     const UINT_PTR id = ++next_timer_;
     if (SetTimer(task_window_.get(), id, static_cast<UINT>(wait.count()), nullptr) != 0) {
-        timed_.emplace(id, std::move(task));
+        timed_.emplace_back(id, std::move(task));
     }
 }
 
@@ -241,7 +242,9 @@ LRESULT CALLBACK Win32Shell::task_procedure(HWND hwnd, UINT message, WPARAM wpar
     }
     if (shell != nullptr && message == WM_TIMER) {
         KillTimer(hwnd, wparam);
-        const auto found = shell->timed_.find(wparam);
+        const auto found =
+            std::find_if(shell->timed_.begin(), shell->timed_.end(),
+                         [wparam](const auto& each) { return each.first == wparam; });
         if (found != shell->timed_.end()) {
             const runtime::Task task = std::move(found->second);
             shell->timed_.erase(found);

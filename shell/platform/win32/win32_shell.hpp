@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bridge/page_bridge.hpp"
 #include "platform/win32/tray_icon.hpp"
@@ -37,7 +39,8 @@ public:
     // The steps of the run operation, in this order.
     Status start();
     Status create_tray(TrayHooks hooks = {});
-    Status create_windows();
+    // With `until_painted`, the windows show once their page has painted (Win32Window).
+    Status create_windows(bool until_painted = false);
     // Runs the loop until the last window is gone; returns the exit status.
     int run_loop();
 
@@ -79,7 +82,7 @@ private:
     UINT task_message_ = 0;
     UINT second_start_message_ = 0;
     UniqueWindow task_window_;
-    std::map<UINT_PTR, runtime::Task> timed_;
+    std::vector<std::pair<UINT_PTR, runtime::Task>> timed_;
     UINT_PTR next_timer_ = 0;
     UniqueIcon window_icon_;
     std::unique_ptr<TrayIcon> tray_;

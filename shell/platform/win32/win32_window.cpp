@@ -70,8 +70,9 @@ Win32Window::~Win32Window() {
 
 Outcome<std::shared_ptr<Win32Window>> Win32Window::create(Win32Shell& shell,
                                                           const app::WindowSettings& settings,
-                                                          HICON icon) {
+                                                          HICON icon, bool until_painted) {
     auto window = std::make_shared<Win32Window>(shell, settings);
+    window->show_held_ = until_painted && settings.visible;
     if (auto built = window->build(icon); !built) {
         return built.failure();
     }
@@ -109,18 +110,30 @@ Status Win32Window::build(HICON icon) {
     if (settings_.center) {
         centre();
     }
-    if (settings_.visible) {
-        ShowWindow(hwnd, settings_.maximized ? SW_SHOWMAXIMIZED
-                         : settings_.focused ? SW_SHOW
-                                             : SW_SHOWNOACTIVATE);
-        if (settings_.focused) {
-            SetForegroundWindow(hwnd);
-        }
+    if (settings_.visible && !show_held_) {
+        show_as_set();
     } else if (settings_.maximized) {
         ShowWindow(hwnd, SW_MAXIMIZE);
         ShowWindow(hwnd, SW_HIDE);
     }
     return Done{};
+}
+
+void Win32Window::show_as_set() {
+    HWND hwnd = window_.get();
+    ShowWindow(hwnd, settings_.maximized ? SW_SHOWMAXIMIZED
+                     : settings_.focused ? SW_SHOW
+                                         : SW_SHOWNOACTIVATE);
+    if (settings_.focused) {
+        SetForegroundWindow(hwnd);
+    }
+}
+
+void Win32Window::first_show() {
+    if (show_held_ && window_) {
+        show_held_ = false;
+        show_as_set();
+    }
 }
 
 void Win32Window::centre() {

@@ -41,9 +41,14 @@ public:
 class Win32Window final : public runtime::WindowHandle,
                           public std::enable_shared_from_this<Win32Window> {
 public:
+    // With `until_painted`, a window the settings show stays hidden until first_show().
     static Outcome<std::shared_ptr<Win32Window>> create(Win32Shell& shell,
                                                         const app::WindowSettings& settings,
-                                                        HICON icon);
+                                                        HICON icon, bool until_painted = false);
+
+    // Shows a window whose first show was held back until its page painted; nothing for any
+    // other window, or a second time.
+    void first_show();
 
     Win32Window(Win32Shell& shell, app::WindowSettings settings);
     ~Win32Window() override;
@@ -75,6 +80,7 @@ public:
 
 private:
     Status build(HICON icon);
+    void show_as_set();
     void centre();
     [[nodiscard]] unsigned dpi() const;
     [[nodiscard]] Status gone() const;
@@ -88,6 +94,7 @@ private:
     app::WindowSettings settings_;
     UniqueWindow window_;
     std::unique_ptr<EmbeddedView> view_;
+    bool show_held_ = false;
 };
 
 }  // namespace qorvi::win32

@@ -133,6 +133,8 @@ const std::vector<Declared>& declared() {
                    ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, Invoke),
         QORVI_SLOT(ICoreWebView2HttpRequestHeaders, ICoreWebView2HttpRequestHeaders, GetHeader),
         QORVI_SLOT(ICoreWebView2Deferral, ICoreWebView2Deferral, Complete),
+        QORVI_SLOT(ICoreWebView2NavigationCompletedEventHandler,
+                   ICoreWebView2NavigationCompletedEventHandler, Invoke),
         QORVI_SLOT(ICoreWebView2WebResourceRequest, ICoreWebView2WebResourceRequest, get_Uri),
         QORVI_SLOT(ICoreWebView2WebResourceRequest, ICoreWebView2WebResourceRequest, put_Uri),
         QORVI_SLOT(ICoreWebView2WebResourceRequest, ICoreWebView2WebResourceRequest, get_Method),
@@ -424,6 +426,7 @@ TEST(WebView2Declarations, EveryDeclaredIdentifierIsThePublishedOne) {
         {&iid_new_window_requested_handler, "ICoreWebView2NewWindowRequestedEventHandler"},
         {&iid_settings2, "ICoreWebView2Settings2"},
         {&iid_deferral, "ICoreWebView2Deferral"},
+        {&iid_navigation_completed_handler, "ICoreWebView2NavigationCompletedEventHandler"},
         {&iid_webview13, "ICoreWebView2_13"},
         {&iid_webview22, "ICoreWebView2_22"},
     };

@@ -75,6 +75,7 @@ HRESULT Controller::get_IsVisible(BOOL* visible) {
 HRESULT Controller::put_IsVisible(BOOL visible) {
     log("put_IsVisible", {visible != FALSE});
     visible_ = visible != FALSE;
+    view_->set_hidden(!visible_);
     if (surface_ != nullptr) {
         ShowWindow(surface_, visible_ ? SW_SHOWNA : SW_HIDE);
     }

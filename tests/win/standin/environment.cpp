@@ -59,8 +59,11 @@ Environment::Environment() : Object("Environment"), dispatcher_(std::make_unique
 
 HRESULT Environment::CreateCoreWebView2Controller(
     HWND parent, wv2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+    // Then the background colour the runtime would read for the new view, and whether the
+    // window is shown yet.
     log("CreateCoreWebView2Controller",
-        {reinterpret_cast<std::uintptr_t>(parent), IsWindow(parent) != FALSE, handler != nullptr});
+        {reinterpret_cast<std::uintptr_t>(parent), IsWindow(parent) != FALSE, handler != nullptr,
+         environment_text(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR"), IsWindowVisible(parent) != FALSE});
     if (handler == nullptr) {
         return E_POINTER;
     }

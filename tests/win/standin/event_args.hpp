@@ -22,6 +22,7 @@ public:
     // What the program answered, for the test: status, reason, headers and the body's bytes.
     [[nodiscard]] nlohmann::json report(const std::string& body_file) const;
     [[nodiscard]] std::string body() const;
+    [[nodiscard]] int status() const { return status_; }
 
 private:
     std::unique_ptr<Held<IStream>> content_;
@@ -142,6 +143,13 @@ private:
     bool user_;
     bool cancel_ = false;
     UINT64 id_;
+};
+
+// Nothing of it is read by the program: that the navigation ended is the event.
+class NavigationCompletedArgs final
+    : public Object<wv2::ICoreWebView2NavigationCompletedEventArgs> {
+public:
+    NavigationCompletedArgs() : Object("NavigationCompletedEventArgs") {}
 };
 
 class ProcessFailedArgs final : public Object<wv2::ICoreWebView2ProcessFailedEventArgs> {

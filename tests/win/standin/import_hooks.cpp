@@ -53,7 +53,8 @@ HINSTANCE WINAPI shell_execute(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR p
                                LPCWSTR folder, INT show) {
     CallLog::instance().call(
         "Program", "ShellExecuteW",
-        {file != nullptr ? nlohmann::json(utf8(file)) : nlohmann::json(nullptr), handler_depth()});
+        {file != nullptr ? nlohmann::json(utf8(file)) : nlohmann::json(nullptr), handler_depth(),
+         environment_text(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR")});
     return real_shell_execute != nullptr
                ? real_shell_execute(owner, verb, file, parameters, folder, show)
                : nullptr;

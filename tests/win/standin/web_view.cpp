@@ -64,6 +64,7 @@ void WebView::close() {
     navigation_starting_.clear();
     frame_navigation_starting_.clear();
     process_failed_.clear();
+    navigation_completed_.clear();
     new_window_.clear();
     resource_requested_.clear();
     message_received_.clear();
@@ -95,8 +96,11 @@ Ref<ResourceRequestedArgs> WebView::raise_request(const RequestFacts& facts, nlo
         {"uri", utf8(uri.c_str())}, {"source_kind", facts.source_kind}, {"context", facts.context}};
     const bool intercepted = !closed_ && filtered(uri, static_cast<unsigned>(facts.source_kind)) &&
                              resource_requested_.size() > 0;
-    out["intercepted"] = intercepted;
-    if (!intercepted) {
+    out["intercepted"] = intercepted && !hidden_;
+    if (hidden_) {
+        out["hidden"] = true;
+    }
+    if (!intercepted || hidden_) {
         return {};
     }
     Ref<ResourceRequestedArgs> args(make<ResourceRequestedArgs>(facts));
@@ -152,9 +156,25 @@ nlohmann::json WebView::fire_navigation(const std::wstring& uri, bool user_initi
     if (!cancelled && ask_document) {
         // The fragment stays in the document; the request goes without it.
         const std::wstring document = uri.substr(0, uri.find(L'#'));
-        out["document"] = fire_request({document, 1, wv2::resource_context_document, headers});
+        nlohmann::json answer;
+        const auto args =
+            raise_request({document, 1, wv2::resource_context_document, headers}, answer);
+        out["document"] = answer;
+        fire_completed(args);
     }
     return out;
+}
+
+void WebView::fire_completed(const Ref<ResourceRequestedArgs>& document) {
+    if (document && document->waiting()) {
+        return;  // still held by the program: the navigation goes on
+    }
+    const Response* answer = document ? document->answer() : nullptr;
+    const bool success = answer != nullptr && answer->status() == 200;
+    const Ref<NavigationCompletedArgs> args(make<NavigationCompletedArgs>());
+    navigation_completed_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
+    CallLog::instance().event("navigation_completed",
+                              {{"success", success}, {"handlers", navigation_completed_.size()}});
 }
 
 nlohmann::json WebView::load_page(const std::wstring& given, const std::string& referer,
@@ -178,6 +198,9 @@ nlohmann::json WebView::load_page(const std::wstring& given, const std::string& 
         report_answer(args->answer(), answer);  // a held one may have been answered meanwhile
     }
     out["document"] = answer;
+    if (!out["navigation"]["cancelled"].get<bool>()) {
+        fire_completed(args);
+    }
     if (order == "twice") {
         nlohmann::json again;
         raise_request(asked, again);
@@ -304,11 +327,15 @@ HRESULT WebView::add_HistoryChanged(IUnknown* handler, wv2::EventRegistrationTok
 HRESULT WebView::remove_HistoryChanged(wv2::EventRegistrationToken token) {
     return drop_unfired("remove_HistoryChanged", token);
 }
-HRESULT WebView::add_NavigationCompleted(IUnknown* handler, wv2::EventRegistrationToken* token) {
-    return hold_unfired("add_NavigationCompleted", handler, token);
+HRESULT WebView::add_NavigationCompleted(
+    wv2::ICoreWebView2NavigationCompletedEventHandler* handler,
+    wv2::EventRegistrationToken* token) {
+    log("add_NavigationCompleted", {handler != nullptr});
+    return navigation_completed_.add(handler, token, next_token_);
 }
 HRESULT WebView::remove_NavigationCompleted(wv2::EventRegistrationToken token) {
-    return drop_unfired("remove_NavigationCompleted", token);
+    log("remove_NavigationCompleted", {token.value});
+    return navigation_completed_.remove(token);
 }
 HRESULT WebView::add_FrameNavigationStarting(
     wv2::ICoreWebView2NavigationStartingEventHandler* handler, wv2::EventRegistrationToken* token) {
@@ -616,8 +643,9 @@ HRESULT WebView::CloseDefaultDownloadDialog() {
 HRESULT WebView::get_DefaultDownloadDialogCornerAlignment(int* /*alignment*/) {
     return unused("get_DefaultDownloadDialogCornerAlignment");
 }
-HRESULT WebView::put_DefaultDownloadDialogCornerAlignment(int /*alignment*/) {
-    return unused("put_DefaultDownloadDialogCornerAlignment");
+HRESULT WebView::put_DefaultDownloadDialogCornerAlignment(int alignment) {
+    log("put_DefaultDownloadDialogCornerAlignment", {alignment});
+    return S_OK;
 }
 HRESULT WebView::get_DefaultDownloadDialogMargin(POINT* /*margin*/) {
     return unused("get_DefaultDownloadDialogMargin");

@@ -32,6 +32,9 @@ public:
 
     [[nodiscard]] HWND parent() const { return parent_; }
     void set_parent(HWND parent) { parent_ = parent; }
+    // A hidden view raises no resource events, as the runtime is reported to do: its requests
+    // go to the network, which for the page's origin ends on an error page.
+    void set_hidden(bool hidden) { hidden_ = hidden; }
     // The controller closed: every handler is given back, no event fires any more.
     void close();
 
@@ -68,8 +71,9 @@ public:
     HRESULT STDMETHODCALLTYPE remove_SourceChanged(wv2::EventRegistrationToken) override;
     HRESULT STDMETHODCALLTYPE add_HistoryChanged(IUnknown*, wv2::EventRegistrationToken*) override;
     HRESULT STDMETHODCALLTYPE remove_HistoryChanged(wv2::EventRegistrationToken) override;
-    HRESULT STDMETHODCALLTYPE add_NavigationCompleted(IUnknown*,
-                                                      wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE
+    add_NavigationCompleted(wv2::ICoreWebView2NavigationCompletedEventHandler* handler,
+                            wv2::EventRegistrationToken* token) override;
     HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(wv2::EventRegistrationToken) override;
     HRESULT STDMETHODCALLTYPE
     add_FrameNavigationStarting(wv2::ICoreWebView2NavigationStartingEventHandler* handler,
@@ -232,6 +236,9 @@ private:
     // The program's answer into `out`: whether there is one, and its report with its body saved.
     static void report_answer(const Response* answer, nlohmann::json& out);
     Ref<ResourceRequestedArgs> raise_request(const RequestFacts& facts, nlohmann::json& out);
+    // The main frame's navigation ended, on the page (its document answered with 200) or on an
+    // error page.
+    void fire_completed(const Ref<ResourceRequestedArgs>& document);
     // An event the program may subscribe to but that the stand-in never fires.
     HRESULT hold_unfired(const char* method, IUnknown* handler, wv2::EventRegistrationToken* token);
     HRESULT drop_unfired(const char* method, wv2::EventRegistrationToken token);
@@ -246,6 +253,7 @@ private:
     std::int64_t next_token_ = 0;
     UINT64 next_navigation_ = 0;
     bool closed_ = false;
+    bool hidden_ = false;
     Handlers<wv2::ICoreWebView2NavigationStartingEventHandler> navigation_starting_{
         "NavigationStartingHandler"};
     Handlers<wv2::ICoreWebView2NavigationStartingEventHandler> frame_navigation_starting_{
@@ -257,6 +265,8 @@ private:
         "WebResourceRequestedHandler"};
     Handlers<wv2::ICoreWebView2WebMessageReceivedEventHandler> message_received_{
         "WebMessageReceivedHandler"};
+    Handlers<wv2::ICoreWebView2NavigationCompletedEventHandler> navigation_completed_{
+        "NavigationCompletedHandler"};
     Handlers<IUnknown> unfired_{"OtherHandler"};
 };
 
