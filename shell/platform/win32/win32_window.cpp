@@ -2,6 +2,8 @@
 
 #include <dwmapi.h>
 
+#include <algorithm>
+
 #include "platform/win32/native_codes.hpp"
 #include "platform/win32/single_instance.hpp"
 #include "platform/win32/wide_text.hpp"
@@ -49,6 +51,10 @@ SIZE outer_size(const app::WindowSettings& settings, SIZE client, unsigned dpi) 
     RECT rect{0, 0, client.cx, client.cy};
     AdjustWindowRectExForDpi(&rect, style_for(settings), FALSE, ex_style_for(settings), dpi);
     return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+window::Rect rect_of(const RECT& rect) {
+    return {rect.left, rect.top, rect.right, rect.bottom};
 }
 
 SIZE physical(const app::LogicalSize& size, unsigned dpi) {
@@ -143,14 +149,18 @@ void Win32Window::centre() {
         FALSE) {
         return;
     }
-    RECT client{};
-    GetClientRect(window_.get(), &client);
-    const RECT& area = monitor.rcMonitor;  // the whole display, taskbar included
-    const auto at =
-        window::centre_position({area.left, area.top, area.right, area.bottom},
-                                {client.right - client.left, client.bottom - client.top});
-    SetWindowPos(window_.get(), nullptr, at.x, at.y, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The client area asked for may not fit a small or highly scaled display: fitted to its work
+    // area, the whole window stays on screen, its edges and title bar within reach.
+    const unsigned own = dpi();
+    const SIZE wanted = physical(settings_.initial_size, own);
+    const auto min = settings_.min_size.effective();
+    const SIZE minimum = min ? physical(*min, own) : SIZE{0, 0};
+    const SIZE outer = outer_size(settings_, wanted, own);
+    const auto at = window::fit_window(rect_of(monitor.rcMonitor), rect_of(monitor.rcWork),
+                                       {wanted.cx, wanted.cy}, {minimum.cx, minimum.cy},
+                                       {outer.cx - wanted.cx, outer.cy - wanted.cy});
+    SetWindowPos(window_.get(), nullptr, at.left, at.top, at.width(), at.height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 unsigned Win32Window::dpi() const {
@@ -302,10 +312,15 @@ void Win32Window::maximised_bounds(MINMAXINFO& info) const {
                                     &monitor) == FALSE) {
         return;
     }
-    const RECT& work = monitor.rcWork;
-    // Relative to the monitor, as the system reads it.
-    info.ptMaxPosition = {work.left - monitor.rcMonitor.left, work.top - monitor.rcMonitor.top};
-    info.ptMaxSize = {work.right - work.left, work.bottom - work.top};
+    // The system reads the answer against the primary monitor and adjusts it for this one.
+    const auto bounds =
+        window::maximised_info(rect_of(monitor.rcMonitor), rect_of(monitor.rcWork),
+                               {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+    info.ptMaxPosition = {bounds.position.x, bounds.position.y};
+    info.ptMaxSize = {bounds.size.width, bounds.size.height};
+    if (bounds.largest.width > 0) {
+        info.ptMaxTrackSize = {bounds.largest.width, bounds.largest.height};
+    }
 }
 
 std::optional<window::HitResult> Win32Window::on_mouse_text(std::string_view text) {
@@ -362,7 +377,8 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             }
             if (const auto max = settings_.max_size.effective()) {
                 const SIZE outer = outer_size(settings_, physical(*max, own), own);
-                info->ptMaxTrackSize = {outer.cx, outer.cy};
+                info->ptMaxTrackSize = {std::min(outer.cx, info->ptMaxTrackSize.x),
+                                        std::min(outer.cy, info->ptMaxTrackSize.y)};
             }
             return 0;
         }
