@@ -486,6 +486,50 @@ class WebView(unittest.TestCase):
         self.assertTrue(extended, "no DwmExtendFrameIntoClientArea seen since the web view loaded")
         self.assertEqual(extended[-1]["args"][1], [-1, -1, -1, -1])
 
+    def test_45_full_screen_covers_the_monitor_and_comes_back_to_where_it_was(self):
+        def toggle_maximise():
+            callback = self.callback()
+            self.message(self.token + request("toggleMaximize", callback))
+            self.answer_for(callback)
+
+        def hide():
+            callback = self.callback()
+            self.message(self.token + request("hide", callback))
+            self.answer_for(callback)
+
+        def show():
+            self.standin.send({"do": "show_parent"})
+            self.settle()
+
+        cases = [
+            # name, before entering, while full screen
+            ("normal", None, None),
+            ("maximised", toggle_maximise, None),
+            ("hidden to the tray and shown again", None, lambda: (hide(), show())),
+        ]
+        for name, prepare, meanwhile in cases:
+            with self.subTest(case=name):
+                if prepare:
+                    prepare()
+                before = self.inspect()
+                self.assertEqual(self.standin.send({"do": "full_screen", "full": True})[0]
+                                 ["handlers"], 1)
+                self.settle()
+                state = self.inspect()
+                # The whole monitor, taskbar included.
+                self.assertEqual(state["frame"], state["monitor"])
+                if meanwhile:
+                    meanwhile()
+                # Left by the page or by Esc: the runtime says so the same way.
+                self.standin.send({"do": "full_screen", "full": False})
+                self.settle()
+                after = self.inspect()
+                self.assertEqual((after["frame"], after["maximized"], after["visible"]),
+                                 (before["frame"], before["maximized"], True))
+                if prepare:
+                    prepare()
+        self.assertFalse(self.inspect()["maximized"])
+
     # Navigation, process failure, popups
 
     def test_50_the_top_level_document_stays_on_the_origin(self):

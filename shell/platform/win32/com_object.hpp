@@ -92,6 +92,24 @@ private:
     Handle handle_;
 };
 
+// A handler of an event without arguments: it hands on the sender only.
+template <class Interface, const IID& Iid>
+class SenderHandler final : public ComObject<Interface> {
+public:
+    using Handle = std::function<void(wv2::ICoreWebView2&)>;
+    explicit SenderHandler(Handle handle) : handle_(std::move(handle)) {}
+    HRESULT STDMETHODCALLTYPE Invoke(wv2::ICoreWebView2* sender, IUnknown* /*args*/) override {
+        if (sender != nullptr) {
+            handle_(*sender);
+        }
+        return S_OK;
+    }
+
+private:
+    [[nodiscard]] const IID& interface_id() const override { return Iid; }
+    Handle handle_;
+};
+
 using EnvironmentCompletion =
     Completion<wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                wv2::ICoreWebView2Environment, wv2::iid_environment_completed>;
@@ -115,6 +133,9 @@ using NavigationStarting = EventHandler<wv2::ICoreWebView2NavigationStartingEven
 using NavigationCompleted = EventHandler<wv2::ICoreWebView2NavigationCompletedEventHandler,
                                          wv2::ICoreWebView2NavigationCompletedEventArgs,
                                          wv2::iid_navigation_completed_handler>;
+using FullScreenChanged =
+    SenderHandler<wv2::ICoreWebView2ContainsFullScreenElementChangedEventHandler,
+                  wv2::iid_full_screen_changed_handler>;
 using ProcessFailed =
     EventHandler<wv2::ICoreWebView2ProcessFailedEventHandler,
                  wv2::ICoreWebView2ProcessFailedEventArgs, wv2::iid_process_failed_handler>;

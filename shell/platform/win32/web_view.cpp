@@ -99,6 +99,7 @@ struct Registrations {
     wv2::EventRegistrationToken new_window{};
     wv2::EventRegistrationToken frame_navigation{};
     wv2::EventRegistrationToken completed{};
+    wv2::EventRegistrationToken full_screen{};
 };
 
 // The web view that fills one window.
@@ -122,6 +123,7 @@ public:
         view_->remove_NewWindowRequested(registrations_.new_window);
         view_->remove_FrameNavigationStarting(registrations_.frame_navigation);
         view_->remove_NavigationCompleted(registrations_.completed);
+        view_->remove_ContainsFullScreenElementChanged(registrations_.full_screen);
         controller_->Close();
         if (state_->controller.get() == controller_.get()) {
             state_->controller.reset();
@@ -202,9 +204,9 @@ std::string hresult_text(HRESULT result) {
 }
 
 // The runtime's processes of an earlier run outlive it briefly, holding the profile folder:
-// making the controller then fails with "resource in use" (HRESULT_FROM_WIN32(ERROR_BUSY)) or, after they
-// were killed, HRESULT_FROM_WIN32(ERROR_INVALID_STATE). It is tried again after these waits,
-// about ten seconds in all, before the failure stands.
+// making the controller then fails with "resource in use" (HRESULT_FROM_WIN32(ERROR_BUSY)) or,
+// after they were killed, HRESULT_FROM_WIN32(ERROR_INVALID_STATE). It is tried again after these
+// waits, about ten seconds in all, before the failure stands.
 constexpr std::array<std::chrono::milliseconds, 7> busy_waits{
     std::chrono::milliseconds{250},  std::chrono::milliseconds{500},
     std::chrono::milliseconds{1000}, std::chrono::milliseconds{2000},
@@ -444,6 +446,13 @@ private:
             [](wv2::ICoreWebView2&, auto& args) { on_new_window(args); });
         const auto completed = make_com<NavigationCompleted>(
             [state](wv2::ICoreWebView2&, auto& /*args*/) { on_navigation_completed(*state); });
+        const auto full_screen = make_com<FullScreenChanged>([state](wv2::ICoreWebView2& sender) {
+            BOOL full = FALSE;
+            const auto target = state->window.lock();
+            if (target && SUCCEEDED(sender.get_ContainsFullScreenElement(&full))) {
+                target->set_full_screen(full != FALSE);
+            }
+        });
         const auto frame_navigation =
             make_com<NavigationStarting>([state](wv2::ICoreWebView2&, auto& args) {
                 on_frame_navigation_starting(*state, args);
@@ -457,7 +466,9 @@ private:
             FAILED(view->add_NewWindowRequested(new_window.get(), &tokens.new_window)) ||
             FAILED(view->add_FrameNavigationStarting(frame_navigation.get(),
                                                      &tokens.frame_navigation)) ||
-            FAILED(view->add_NavigationCompleted(completed.get(), &tokens.completed))) {
+            FAILED(view->add_NavigationCompleted(completed.get(), &tokens.completed)) ||
+            FAILED(view->add_ContainsFullScreenElementChanged(full_screen.get(),
+                                                              &tokens.full_screen))) {
             controller->Close();
             return Failure{"the web view cannot be connected to the page store and the bridge"};
         }

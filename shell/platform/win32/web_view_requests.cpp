@@ -121,9 +121,9 @@ void on_resource_requested(const std::shared_ptr<PageState>& state,
                 PageAnswer::Refuse);
         return;
     }
-    state->held.push_back(
-        {verdict.ticket, ComPtr<wv2::ICoreWebView2WebResourceRequestedEventArgs>::share(&args),
-         deferral, *address});
+    state->held.push_back({verdict.ticket,
+                           ComPtr<wv2::ICoreWebView2WebResourceRequestedEventArgs>::share(&args),
+                           deferral, *address});
     const std::weak_ptr<PageState> weak = state;
     state->shell->post_after(held_document_wait, [weak, ticket = verdict.ticket] {
         if (const auto still = weak.lock(); still && still->requests.give_up(ticket)) {

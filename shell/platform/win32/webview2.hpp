@@ -203,6 +203,17 @@ public:
                                              ICoreWebView2NavigationStartingEventArgs* args) = 0;
 };
 
+// {E45D98B1-AFEF-45BE-8BAF-6C7728867F73}
+inline constexpr IID iid_full_screen_changed_handler = {
+    0xe45d98b1, 0xafef, 0x45be, {0x8b, 0xaf, 0x6c, 0x77, 0x28, 0x86, 0x7f, 0x73}};
+
+// Implemented by the program: an element of the page entered or left full screen. The event has
+// no arguments; `args` is null.
+class ICoreWebView2ContainsFullScreenElementChangedEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown* args) = 0;
+};
+
 // {D33A35BF-1C49-4F98-93AB-006E0533FE1C}
 inline constexpr IID iid_navigation_completed_handler = {
     0xd33a35bf, 0x1c49, 0x4f98, {0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c}};
@@ -409,8 +420,9 @@ public:
     virtual HRESULT STDMETHODCALLTYPE AddHostObjectToScript(LPCWSTR, VARIANT*) = 0;
     virtual HRESULT STDMETHODCALLTYPE RemoveHostObjectFromScript(LPCWSTR) = 0;
     virtual HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() = 0;
-    virtual HRESULT STDMETHODCALLTYPE
-    add_ContainsFullScreenElementChanged(IUnknown*, EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(
+        ICoreWebView2ContainsFullScreenElementChangedEventHandler* handler,
+        EventRegistrationToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE
         remove_ContainsFullScreenElementChanged(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL*) = 0;

@@ -3,6 +3,7 @@
 #include <dwmapi.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/win32/native_codes.hpp"
 #include "platform/win32/single_instance.hpp"
@@ -123,6 +124,30 @@ Status Win32Window::build(HICON icon) {
         ShowWindow(hwnd, SW_HIDE);
     }
     return Done{};
+}
+
+void Win32Window::set_full_screen(bool full) {
+    HWND hwnd = window_.get();
+    if (hwnd == nullptr || full == before_full_screen_.has_value()) {
+        return;
+    }
+    if (!full) {
+        const WINDOWPLACEMENT placement = *std::exchange(before_full_screen_, std::nullopt);
+        SetWindowPlacement(hwnd, &placement);
+        return;
+    }
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (GetWindowPlacement(hwnd, &placement) == FALSE ||
+        GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor) == FALSE) {
+        return;
+    }
+    before_full_screen_ = placement;
+    const RECT& area = monitor.rcMonitor;
+    SetWindowPos(hwnd, HWND_TOP, area.left, area.top, area.right - area.left,
+                 area.bottom - area.top, SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
 }
 
 void Win32Window::show_as_set() {
@@ -324,7 +349,7 @@ void Win32Window::maximised_bounds(MINMAXINFO& info) const {
 }
 
 std::optional<window::HitResult> Win32Window::on_mouse_text(std::string_view text) {
-    if (!window_ || settings_.decorations ||
+    if (!window_ || settings_.decorations || before_full_screen_ ||
         (GetWindowLongPtrW(window_.get(), GWL_STYLE) & WS_THICKFRAME) == 0 ||
         IsZoomed(window_.get()) != FALSE) {
         return std::nullopt;

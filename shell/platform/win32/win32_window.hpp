@@ -46,6 +46,11 @@ public:
                                                         const app::WindowSettings& settings,
                                                         HICON icon, bool until_painted = false);
 
+    // The page shows an element full screen: the window covers its whole monitor, taskbar
+    // included; leaving, it comes back to exactly its placement before (normal or maximised,
+    // position and size).
+    void set_full_screen(bool full);
+
     // Shows a window whose first show was held back until its page painted; nothing for any
     // other window, or a second time.
     void first_show();
@@ -95,6 +100,7 @@ private:
     UniqueWindow window_;
     std::unique_ptr<EmbeddedView> view_;
     bool show_held_ = false;
+    std::optional<WINDOWPLACEMENT> before_full_screen_;
 };
 
 }  // namespace qorvi::win32

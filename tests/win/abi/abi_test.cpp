@@ -135,6 +135,8 @@ const std::vector<Declared>& declared() {
         QORVI_SLOT(ICoreWebView2Deferral, ICoreWebView2Deferral, Complete),
         QORVI_SLOT(ICoreWebView2NavigationCompletedEventHandler,
                    ICoreWebView2NavigationCompletedEventHandler, Invoke),
+        QORVI_SLOT(ICoreWebView2ContainsFullScreenElementChangedEventHandler,
+                   ICoreWebView2ContainsFullScreenElementChangedEventHandler, Invoke),
         QORVI_SLOT(ICoreWebView2WebResourceRequest, ICoreWebView2WebResourceRequest, get_Uri),
         QORVI_SLOT(ICoreWebView2WebResourceRequest, ICoreWebView2WebResourceRequest, put_Uri),
         QORVI_SLOT(ICoreWebView2WebResourceRequest, ICoreWebView2WebResourceRequest, get_Method),
@@ -427,6 +429,8 @@ TEST(WebView2Declarations, EveryDeclaredIdentifierIsThePublishedOne) {
         {&iid_settings2, "ICoreWebView2Settings2"},
         {&iid_deferral, "ICoreWebView2Deferral"},
         {&iid_navigation_completed_handler, "ICoreWebView2NavigationCompletedEventHandler"},
+        {&iid_full_screen_changed_handler,
+         "ICoreWebView2ContainsFullScreenElementChangedEventHandler"},
         {&iid_webview13, "ICoreWebView2_13"},
         {&iid_webview22, "ICoreWebView2_22"},
     };

@@ -164,6 +164,9 @@ nlohmann::json run(const nlohmann::json& command) {
     if (what == "process_failed") {
         return view->fire_process_failed(command.value("kind", 0));
     }
+    if (what == "full_screen") {
+        return view->fire_full_screen(command.value("full", true));
+    }
     if (what == "new_window") {
         return view->fire_new_window(wide(command.at("uri").get<std::string>()));
     }

@@ -25,6 +25,8 @@ namespace qorvi::standin {
 //                                               "full", "origin" or "none"; a held (deferred)
 //                                               answer comes later as a "deferred_answer" line
 //   {"do":"process_failed","kind":K}            ProcessFailed of that kind
+//   {"do":"full_screen","full":B}               an element enters (true) or leaves full screen:
+//                                               ContainsFullScreenElementChanged
 //   {"do":"new_window","uri":U}                 NewWindowRequested, with Handled and NewWindow
 //   {"do":"close_parent"}                       WM_CLOSE to the web view's window
 //   {"do":"send_parent","message":M,"wparam":W,"rect":[l,t,r,b]}

@@ -65,6 +65,7 @@ void WebView::close() {
     frame_navigation_starting_.clear();
     process_failed_.clear();
     navigation_completed_.clear();
+    full_screen_.clear();
     new_window_.clear();
     resource_requested_.clear();
     message_received_.clear();
@@ -247,6 +248,12 @@ nlohmann::json WebView::fire_process_failed(int kind) {
     return {{"kind", kind}, {"handlers", process_failed_.size()}};
 }
 
+nlohmann::json WebView::fire_full_screen(bool full) {
+    full_screen_element_ = full;
+    full_screen_.each([&](auto& handler) { handler.Invoke(this, nullptr); });
+    return {{"full", full}, {"handlers", full_screen_.size()}};
+}
+
 nlohmann::json WebView::fire_new_window(const std::wstring& uri) {
     const Ref<NewWindowArgs> args(make<NewWindowArgs>(uri));
     new_window_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
@@ -327,9 +334,8 @@ HRESULT WebView::add_HistoryChanged(IUnknown* handler, wv2::EventRegistrationTok
 HRESULT WebView::remove_HistoryChanged(wv2::EventRegistrationToken token) {
     return drop_unfired("remove_HistoryChanged", token);
 }
-HRESULT WebView::add_NavigationCompleted(
-    wv2::ICoreWebView2NavigationCompletedEventHandler* handler,
-    wv2::EventRegistrationToken* token) {
+HRESULT WebView::add_NavigationCompleted(wv2::ICoreWebView2NavigationCompletedEventHandler* handler,
+                                         wv2::EventRegistrationToken* token) {
     log("add_NavigationCompleted", {handler != nullptr});
     return navigation_completed_.add(handler, token, next_token_);
 }
@@ -495,15 +501,23 @@ HRESULT WebView::RemoveHostObjectFromScript(LPCWSTR /*name*/) {
 HRESULT WebView::OpenDevToolsWindow() {
     return unused("OpenDevToolsWindow");
 }
-HRESULT WebView::add_ContainsFullScreenElementChanged(IUnknown* handler,
-                                                      wv2::EventRegistrationToken* token) {
-    return hold_unfired("add_ContainsFullScreenElementChanged", handler, token);
+HRESULT WebView::add_ContainsFullScreenElementChanged(
+    wv2::ICoreWebView2ContainsFullScreenElementChangedEventHandler* handler,
+    wv2::EventRegistrationToken* token) {
+    log("add_ContainsFullScreenElementChanged", {handler != nullptr});
+    return full_screen_.add(handler, token, next_token_);
 }
 HRESULT WebView::remove_ContainsFullScreenElementChanged(wv2::EventRegistrationToken token) {
-    return drop_unfired("remove_ContainsFullScreenElementChanged", token);
+    log("remove_ContainsFullScreenElementChanged", {token.value});
+    return full_screen_.remove(token);
 }
-HRESULT WebView::get_ContainsFullScreenElement(BOOL* /*contains*/) {
-    return unused("get_ContainsFullScreenElement");
+HRESULT WebView::get_ContainsFullScreenElement(BOOL* contains) {
+    log("get_ContainsFullScreenElement");
+    if (contains == nullptr) {
+        return E_POINTER;
+    }
+    *contains = full_screen_element_ ? TRUE : FALSE;
+    return S_OK;
 }
 HRESULT WebView::add_WebResourceRequested(
     wv2::ICoreWebView2WebResourceRequestedEventHandler* handler,

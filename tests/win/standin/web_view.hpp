@@ -53,6 +53,8 @@ public:
                              const std::string& order);
     nlohmann::json fire_process_failed(int kind);
     nlohmann::json fire_new_window(const std::wstring& uri);
+    // An element of the page enters (or leaves) full screen, as the page or Esc makes it.
+    nlohmann::json fire_full_screen(bool full);
 
     // The runtime's slots, in its order; what the stand-in never reads stays unnamed.
     // NOLINTBEGIN(readability-named-parameter)
@@ -124,8 +126,9 @@ public:
     HRESULT STDMETHODCALLTYPE AddHostObjectToScript(LPCWSTR, VARIANT*) override;
     HRESULT STDMETHODCALLTYPE RemoveHostObjectFromScript(LPCWSTR) override;
     HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override;
-    HRESULT STDMETHODCALLTYPE
-    add_ContainsFullScreenElementChanged(IUnknown*, wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(
+        wv2::ICoreWebView2ContainsFullScreenElementChangedEventHandler* handler,
+        wv2::EventRegistrationToken* token) override;
     HRESULT STDMETHODCALLTYPE
         remove_ContainsFullScreenElementChanged(wv2::EventRegistrationToken) override;
     HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL*) override;
@@ -267,6 +270,9 @@ private:
         "WebMessageReceivedHandler"};
     Handlers<wv2::ICoreWebView2NavigationCompletedEventHandler> navigation_completed_{
         "NavigationCompletedHandler"};
+    Handlers<wv2::ICoreWebView2ContainsFullScreenElementChangedEventHandler> full_screen_{
+        "FullScreenChangedHandler"};
+    bool full_screen_element_ = false;
     Handlers<IUnknown> unfired_{"OtherHandler"};
 };
 
