@@ -702,6 +702,22 @@ class OlderRuntimeAndEarlyClose(ShortStart):
         self.assertEqual(run.calls("CoreWebView2.Navigate"), [])
 
 
+class Keys(ShortStart):
+    def test_alt_f4_with_the_focus_in_the_web_view_closes_the_window(self):
+        run = self.start("keys", {})
+        run.wait_for("the page painted", lambda l: l.get("event") == "navigation_completed")
+        KEY_DOWN, SYSTEM_KEY_DOWN, VK_F4, VK_F5, VK_F10 = 0, 2, 0x73, 0x74, 0x79
+        # The runtime's own keys stay its own.
+        for kind, key in [(KEY_DOWN, VK_F4), (SYSTEM_KEY_DOWN, VK_F10), (KEY_DOWN, VK_F5)]:
+            with self.subTest(kind=kind, key=key):
+                result = run.send({"do": "key", "kind": kind, "key": key})[0]
+                self.assertEqual((result["handlers"], result["handled"]), (1, False))
+        self.assertIsNone(run.process.poll())
+        result = run.send({"do": "key", "kind": SYSTEM_KEY_DOWN, "key": VK_F4})[0]
+        self.assertTrue(result["handled"], result)
+        self.assertEqual(run.finish(), 0, run.stderr)
+
+
 class FailedCreation(ShortStart):
     """Short starts whose web view cannot be made at first, or at all, or again."""
 

@@ -110,6 +110,28 @@ private:
     Handle handle_;
 };
 
+// The controller's key handler: its sender is the controller, not the web view.
+class AcceleratorKeyHandler final
+    : public ComObject<wv2::ICoreWebView2AcceleratorKeyPressedEventHandler> {
+public:
+    using Handle = std::function<void(wv2::ICoreWebView2AcceleratorKeyPressedEventArgs&)>;
+    explicit AcceleratorKeyHandler(Handle handle) : handle_(std::move(handle)) {}
+    HRESULT STDMETHODCALLTYPE
+    Invoke(wv2::ICoreWebView2Controller* /*sender*/,
+           wv2::ICoreWebView2AcceleratorKeyPressedEventArgs* args) override {
+        if (args != nullptr) {
+            handle_(*args);
+        }
+        return S_OK;
+    }
+
+private:
+    [[nodiscard]] const IID& interface_id() const override {
+        return wv2::iid_accelerator_key_handler;
+    }
+    Handle handle_;
+};
+
 using EnvironmentCompletion =
     Completion<wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                wv2::ICoreWebView2Environment, wv2::iid_environment_completed>;

@@ -100,6 +100,7 @@ struct Registrations {
     wv2::EventRegistrationToken frame_navigation{};
     wv2::EventRegistrationToken completed{};
     wv2::EventRegistrationToken full_screen{};
+    wv2::EventRegistrationToken keys{};
 };
 
 // The web view that fills one window.
@@ -124,6 +125,7 @@ public:
         view_->remove_FrameNavigationStarting(registrations_.frame_navigation);
         view_->remove_NavigationCompleted(registrations_.completed);
         view_->remove_ContainsFullScreenElementChanged(registrations_.full_screen);
+        controller_->remove_AcceleratorKeyPressed(registrations_.keys);
         controller_->Close();
         if (state_->controller.get() == controller_.get()) {
             state_->controller.reset();
@@ -453,6 +455,19 @@ private:
                 target->set_full_screen(full != FALSE);
             }
         });
+        // Alt+F4 with the focus in the page is the runtime's key: it is reported not to reach
+        // the window, which then closes as the system's close command would close it.
+        const auto keys = make_com<AcceleratorKeyHandler>(
+            [hwnd = window->hwnd()](wv2::ICoreWebView2AcceleratorKeyPressedEventArgs& args) {
+                int kind = -1;
+                UINT key = 0;
+                if (SUCCEEDED(args.get_KeyEventKind(&kind)) &&
+                    kind == wv2::key_event_system_key_down &&
+                    SUCCEEDED(args.get_VirtualKey(&key)) && key == VK_F4) {
+                    args.put_Handled(TRUE);
+                    PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+                }
+            });
         const auto frame_navigation =
             make_com<NavigationStarting>([state](wv2::ICoreWebView2&, auto& args) {
                 on_frame_navigation_starting(*state, args);
@@ -468,7 +483,8 @@ private:
                                                      &tokens.frame_navigation)) ||
             FAILED(view->add_NavigationCompleted(completed.get(), &tokens.completed)) ||
             FAILED(view->add_ContainsFullScreenElementChanged(full_screen.get(),
-                                                              &tokens.full_screen))) {
+                                                              &tokens.full_screen)) ||
+            FAILED(controller->add_AcceleratorKeyPressed(keys.get(), &tokens.keys))) {
             controller->Close();
             return Failure{"the web view cannot be connected to the page store and the bridge"};
         }

@@ -303,6 +303,30 @@ public:
     virtual HRESULT STDMETHODCALLTYPE put_PreferredColorScheme(int scheme) = 0;
 };
 
+// COREWEBVIEW2_KEY_EVENT_KIND: KEY_DOWN, KEY_UP, SYSTEM_KEY_DOWN (with Alt), SYSTEM_KEY_UP.
+inline constexpr int key_event_system_key_down = 2;
+
+class ICoreWebView2AcceleratorKeyPressedEventArgs : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE get_KeyEventKind(int* kind) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_PhysicalKeyStatus(void*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
+};
+
+// {B29C7E28-FA79-41A8-8E44-65811C76DCB2}
+inline constexpr IID iid_accelerator_key_handler = {
+    0xb29c7e28, 0xfa79, 0x41a8, {0x8e, 0x44, 0x65, 0x81, 0x1c, 0x76, 0xdc, 0xb2}};
+
+// Implemented by the program: a key the web view would take as an accelerator.
+class ICoreWebView2AcceleratorKeyPressedEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Controller* sender,
+                                             ICoreWebView2AcceleratorKeyPressedEventArgs* args) = 0;
+};
+
 class ICoreWebView2Controller : public IUnknown {
 public:
     virtual HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) = 0;
@@ -322,8 +346,8 @@ public:
     virtual HRESULT STDMETHODCALLTYPE remove_GotFocus(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_LostFocus(IUnknown*, EventRegistrationToken*) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken) = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(IUnknown*,
-                                                                EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(
+        ICoreWebView2AcceleratorKeyPressedEventHandler* handler, EventRegistrationToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND*) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND) = 0;

@@ -164,6 +164,9 @@ nlohmann::json run(const nlohmann::json& command) {
     if (what == "process_failed") {
         return view->fire_process_failed(command.value("kind", 0));
     }
+    if (what == "key") {
+        return view->fire_key(command.value("kind", 0), command.value("key", 0U));
+    }
     if (what == "full_screen") {
         return view->fire_full_screen(command.value("full", true));
     }

@@ -25,6 +25,9 @@ namespace qorvi::standin {
 //                                               "full", "origin" or "none"; a held (deferred)
 //                                               answer comes later as a "deferred_answer" line
 //   {"do":"process_failed","kind":K}            ProcessFailed of that kind
+//   {"do":"key","kind":K,"key":V}               AcceleratorKeyPressed on the view's controller, of
+//                                               that key event kind and virtual key; whether the
+//                                               program handled it
 //   {"do":"full_screen","full":B}               an element enters (true) or leaves full screen:
 //                                               ContainsFullScreenElementChanged
 //   {"do":"new_window","uri":U}                 NewWindowRequested, with Handled and NewWindow

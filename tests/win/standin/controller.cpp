@@ -42,7 +42,9 @@ nlohmann::json rect_json(const RECT& rect) {
 Controller::Controller(Environment* environment, HWND parent)
     : Object("Controller"),
       view_(make<WebView>(environment, parent)),
-      surface_(make_surface(parent)) {}
+      surface_(make_surface(parent)) {
+    view_->set_controller(this);
+}
 
 Controller::~Controller() {
     if (surface_ != nullptr && IsWindow(surface_) != FALSE) {
@@ -166,13 +168,16 @@ HRESULT Controller::remove_LostFocus(wv2::EventRegistrationToken token) {
     log("remove_LostFocus", {token.value});
     return handlers_.remove(token);
 }
-HRESULT Controller::add_AcceleratorKeyPressed(IUnknown* handler,
-                                              wv2::EventRegistrationToken* token) {
-    return unfired("add_AcceleratorKeyPressed", handler, token);
+// The view keeps them: the test's key commands reach the view that is open.
+HRESULT Controller::add_AcceleratorKeyPressed(
+    wv2::ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+    wv2::EventRegistrationToken* token) {
+    log("add_AcceleratorKeyPressed", {handler != nullptr});
+    return view_->key_handlers().add(handler, token, next_token_);
 }
 HRESULT Controller::remove_AcceleratorKeyPressed(wv2::EventRegistrationToken token) {
     log("remove_AcceleratorKeyPressed", {token.value});
-    return handlers_.remove(token);
+    return view_->key_handlers().remove(token);
 }
 
 HRESULT Controller::get_ParentWindow(HWND* parent) {

@@ -152,6 +152,40 @@ public:
     NavigationCompletedArgs() : Object("NavigationCompletedEventArgs") {}
 };
 
+class KeyArgs final : public Object<wv2::ICoreWebView2AcceleratorKeyPressedEventArgs> {
+public:
+    KeyArgs(int kind, unsigned key)
+        : Object("AcceleratorKeyPressedEventArgs"), kind_(kind), key_(key) {}
+    HRESULT STDMETHODCALLTYPE get_KeyEventKind(int* kind) override {
+        log("get_KeyEventKind");
+        return kind == nullptr ? E_POINTER : (*kind = kind_, S_OK);
+    }
+    HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) override {
+        log("get_VirtualKey");
+        return key == nullptr ? E_POINTER : (*key = key_, S_OK);
+    }
+    HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* /*lparam*/) override {
+        return unused("get_KeyEventLParam");
+    }
+    HRESULT STDMETHODCALLTYPE get_PhysicalKeyStatus(void* /*status*/) override {
+        return unused("get_PhysicalKeyStatus");
+    }
+    HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override {
+        return handled == nullptr ? E_POINTER : (*handled = handled_ ? TRUE : FALSE, S_OK);
+    }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+        log("put_Handled", {handled != FALSE});
+        handled_ = handled != FALSE;
+        return S_OK;
+    }
+    [[nodiscard]] bool handled() const { return handled_; }
+
+private:
+    int kind_;
+    unsigned key_;
+    bool handled_ = false;
+};
+
 class ProcessFailedArgs final : public Object<wv2::ICoreWebView2ProcessFailedEventArgs> {
 public:
     explicit ProcessFailedArgs(int kind) : Object("ProcessFailedEventArgs"), kind_(kind) {}

@@ -66,6 +66,7 @@ void WebView::close() {
     process_failed_.clear();
     navigation_completed_.clear();
     full_screen_.clear();
+    key_handlers_.clear();
     new_window_.clear();
     resource_requested_.clear();
     message_received_.clear();
@@ -246,6 +247,15 @@ nlohmann::json WebView::fire_process_failed(int kind) {
     const Ref<ProcessFailedArgs> args(make<ProcessFailedArgs>(kind));
     process_failed_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
     return {{"kind", kind}, {"handlers", process_failed_.size()}};
+}
+
+nlohmann::json WebView::fire_key(int kind, unsigned key) {
+    const Ref<KeyArgs> args(make<KeyArgs>(kind, key));
+    key_handlers_.each([&](auto& handler) { handler.Invoke(controller_, args.get()); });
+    return {{"kind", kind},
+            {"key", key},
+            {"handlers", key_handlers_.size()},
+            {"handled", args->handled()}};
 }
 
 nlohmann::json WebView::fire_full_screen(bool full) {

@@ -55,6 +55,14 @@ public:
     nlohmann::json fire_new_window(const std::wstring& uri);
     // An element of the page enters (or leaves) full screen, as the page or Esc makes it.
     nlohmann::json fire_full_screen(bool full);
+    // A key the view takes as an accelerator (a COREWEBVIEW2_KEY_EVENT_KIND, a virtual key), raised
+    // on its controller's handlers; whether the program handled it.
+    nlohmann::json fire_key(int kind, unsigned key);
+    Handlers<wv2::ICoreWebView2AcceleratorKeyPressedEventHandler>& key_handlers() {
+        return key_handlers_;
+    }
+    // The controller that made the view (not held: it holds the view).
+    void set_controller(wv2::ICoreWebView2Controller* controller) { controller_ = controller; }
 
     // The runtime's slots, in its order; what the stand-in never reads stays unnamed.
     // NOLINTBEGIN(readability-named-parameter)
@@ -273,6 +281,9 @@ private:
     Handlers<wv2::ICoreWebView2ContainsFullScreenElementChangedEventHandler> full_screen_{
         "FullScreenChangedHandler"};
     bool full_screen_element_ = false;
+    Handlers<wv2::ICoreWebView2AcceleratorKeyPressedEventHandler> key_handlers_{
+        "AcceleratorKeyPressedHandler"};
+    wv2::ICoreWebView2Controller* controller_ = nullptr;
     Handlers<IUnknown> unfired_{"OtherHandler"};
 };
 
