@@ -609,6 +609,14 @@ class WebView(unittest.TestCase):
             is_call("Reload")(l) or is_call("Navigate")(l) and l["args"] == [ORIGIN + "/"]))
         first = self.standin.last_number()
         self.standin.send({"do": "process_failed", "kind": BROWSER_EXITED})
+        # Made again only once the old browser's processes have all ended, which free the
+        # profile folder.
+        exited = self.standin.wait_for("the old browser's end", lambda l: l["n"] > first
+                                       and l.get("event") == "browser_process_exited")
+        self.assertEqual(exited["handlers"], 1)
+        remade = self.standin.wait_for("a new environment", lambda l: l["n"] > first
+                                       and is_call("CreateWebViewEnvironmentWithOptionsInternal")(l))
+        self.assertGreater(remade["n"], exited["n"])
         self.standin.wait_for("a new web view on the origin",
                           lambda l: l["n"] > first and is_call("Navigate")(l)
                           and l["args"] == [ORIGIN + "/"] and "CoreWebView2#1" not in l["call"])

@@ -132,6 +132,25 @@ private:
     Handle handle_;
 };
 
+// The environment's browser-exit handler: the event's arguments are not read.
+class BrowserExitedHandler final
+    : public ComObject<wv2::ICoreWebView2BrowserProcessExitedEventHandler> {
+public:
+    explicit BrowserExitedHandler(std::function<void()> handle) : handle_(std::move(handle)) {}
+    HRESULT STDMETHODCALLTYPE
+    Invoke(wv2::ICoreWebView2Environment* /*sender*/,
+           wv2::ICoreWebView2BrowserProcessExitedEventArgs* /*args*/) override {
+        handle_();
+        return S_OK;
+    }
+
+private:
+    [[nodiscard]] const IID& interface_id() const override {
+        return wv2::iid_browser_exited_handler;
+    }
+    std::function<void()> handle_;
+};
+
 using EnvironmentCompletion =
     Completion<wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                wv2::ICoreWebView2Environment, wv2::iid_environment_completed>;

@@ -221,6 +221,9 @@ void forget_start_colour() {
     SetEnvironmentVariableW(start_colour_variable, nullptr);
 }
 
+// How long a view made again waits for the old browser's processes to end.
+constexpr std::chrono::milliseconds browser_exit_bound{10000};
+
 // How long a window waits for its page to paint before it shows anyway.
 constexpr std::chrono::milliseconds first_show_bound{8000};
 
@@ -531,18 +534,45 @@ void recover_browser(const std::shared_ptr<PageState>& state) {
         }
         refuse_all_held(*state);
         window->attach(nullptr);
-        maker->make_environment([state, maker](auto made) {
-            if (!made) {
-                fail_to_recover(*state->shell, made.failure());
+        // Made again once only, whichever comes first: the old browser's exit, or the bound.
+        auto pending = std::make_shared<bool>(true);
+        const auto remake = [state, maker, pending] {
+            if (!std::exchange(*pending, false)) {
                 return;
             }
-            maker->make_view(made.value(), state, [state](const Status& status) {
-                forget_start_colour();
-                if (!status) {
-                    fail_to_recover(*state->shell, status.failure());
+            maker->make_environment([state, maker](auto made) {
+                if (!made) {
+                    fail_to_recover(*state->shell, made.failure());
+                    return;
                 }
+                maker->make_view(made.value(), state, [state](const Status& status) {
+                    forget_start_colour();
+                    if (!status) {
+                        fail_to_recover(*state->shell, status.failure());
+                    }
+                });
+            });
+        };
+        // The old browser's processes hold the profile folder until they have all ended: the
+        // environment says when, where it can; a new one made earlier would find it in use.
+        const auto fifth =
+            state->environment.query<wv2::ICoreWebView2Environment5>(wv2::iid_environment5);
+        if (!fifth) {
+            remake();
+            return;
+        }
+        auto token = std::make_shared<wv2::EventRegistrationToken>();
+        const auto exited = make_com<BrowserExitedHandler>([state, fifth, token, remake] {
+            state->shell->post_to_ui_thread([fifth, token, remake] {
+                fifth->remove_BrowserProcessExited(*token);
+                remake();
             });
         });
+        if (FAILED(fifth->add_BrowserProcessExited(exited.get(), token.get()))) {
+            remake();
+            return;
+        }
+        state->shell->post_after(browser_exit_bound, remake);
     });
 }
 

@@ -262,6 +262,44 @@ public:
     virtual HRESULT STDMETHODCALLTYPE
     CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                               ICoreWebView2WebResourceResponse** response) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(IUnknown*,
+                                                                     EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventRegistrationToken) = 0;
+};
+
+// Only handed to the handler: that the browser's processes are gone is all the program reads.
+class ICoreWebView2BrowserProcessExitedEventArgs : public IUnknown {};
+
+// {FA504257-A216-4911-A860-FE8825712861}
+inline constexpr IID iid_browser_exited_handler = {
+    0xfa504257, 0xa216, 0x4911, {0xa8, 0x60, 0xfe, 0x88, 0x25, 0x71, 0x28, 0x61}};
+
+// Implemented by the program: every process of the environment's browser has ended.
+class ICoreWebView2BrowserProcessExitedEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Environment* sender,
+                                             ICoreWebView2BrowserProcessExitedEventArgs* args) = 0;
+};
+
+// {319E423D-E0D7-4B8D-9254-AE9475DE9B17}
+inline constexpr IID iid_environment5 = {
+    0x319e423d, 0xe0d7, 0x4b8d, {0x92, 0x54, 0xae, 0x94, 0x75, 0xde, 0x9b, 0x17}};
+
+class ICoreWebView2Environment5 : public ICoreWebView2Environment {
+public:
+    // ICoreWebView2Environment2
+    virtual HRESULT STDMETHODCALLTYPE CreateWebResourceRequest(LPCWSTR, LPCWSTR, IStream*, LPCWSTR,
+                                                               IUnknown**) = 0;
+    // ICoreWebView2Environment3
+    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2CompositionController(HWND, IUnknown*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2PointerInfo(IUnknown**) = 0;
+    // ICoreWebView2Environment4
+    virtual HRESULT STDMETHODCALLTYPE GetAutomationProviderForWindow(HWND, IUnknown**) = 0;
+    // ICoreWebView2Environment5
+    virtual HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(
+        ICoreWebView2BrowserProcessExitedEventHandler* handler, EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventRegistrationToken token) = 0;
 };
 
 class ICoreWebView2Settings : public IUnknown {

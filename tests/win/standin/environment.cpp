@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "controller.hpp"
+#include "offered.hpp"
 
 namespace qorvi::standin {
 namespace {
@@ -92,6 +93,52 @@ HRESULT Environment::CreateCoreWebView2Controller(
         (*held)->Invoke(S_OK, controller.get());
     });
     return S_OK;
+}
+
+bool Environment::provides(REFIID iid) const {
+    return IsEqualIID(iid, wv2::iid_environment5) && offered("ICoreWebView2Environment5");
+}
+
+void Environment::fire_browser_exited() {
+    const Ref<BrowserExitedArgs> args(make<BrowserExitedArgs>());
+    browser_exited_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
+    CallLog::instance().event("browser_process_exited", {{"handlers", browser_exited_.size()}});
+}
+
+HRESULT Environment::get_BrowserVersionString(LPWSTR* /*version*/) {
+    return unused("get_BrowserVersionString");
+}
+HRESULT Environment::add_NewBrowserVersionAvailable(IUnknown* /*handler*/,
+                                                    wv2::EventRegistrationToken* /*token*/) {
+    return unused("add_NewBrowserVersionAvailable");
+}
+HRESULT Environment::remove_NewBrowserVersionAvailable(wv2::EventRegistrationToken /*token*/) {
+    return unused("remove_NewBrowserVersionAvailable");
+}
+HRESULT Environment::CreateWebResourceRequest(LPCWSTR /*uri*/, LPCWSTR /*method*/,
+                                              IStream* /*content*/, LPCWSTR /*headers*/,
+                                              IUnknown** /*request*/) {
+    return unused("CreateWebResourceRequest");
+}
+HRESULT Environment::CreateCoreWebView2CompositionController(HWND /*parent*/,
+                                                             IUnknown* /*handler*/) {
+    return unused("CreateCoreWebView2CompositionController");
+}
+HRESULT Environment::CreateCoreWebView2PointerInfo(IUnknown** /*info*/) {
+    return unused("CreateCoreWebView2PointerInfo");
+}
+HRESULT Environment::GetAutomationProviderForWindow(HWND /*window*/, IUnknown** /*provider*/) {
+    return unused("GetAutomationProviderForWindow");
+}
+HRESULT Environment::add_BrowserProcessExited(
+    wv2::ICoreWebView2BrowserProcessExitedEventHandler* handler,
+    wv2::EventRegistrationToken* token) {
+    log("add_BrowserProcessExited", {handler != nullptr});
+    return browser_exited_.add(handler, token, next_token_);
+}
+HRESULT Environment::remove_BrowserProcessExited(wv2::EventRegistrationToken token) {
+    log("remove_BrowserProcessExited", {token.value});
+    return browser_exited_.remove(token);
 }
 
 HRESULT Environment::CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason,

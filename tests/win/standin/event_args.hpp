@@ -186,6 +186,11 @@ private:
     bool handled_ = false;
 };
 
+class BrowserExitedArgs final : public Object<wv2::ICoreWebView2BrowserProcessExitedEventArgs> {
+public:
+    BrowserExitedArgs() : Object("BrowserProcessExitedEventArgs") {}
+};
+
 class ProcessFailedArgs final : public Object<wv2::ICoreWebView2ProcessFailedEventArgs> {
 public:
     explicit ProcessFailedArgs(int kind) : Object("ProcessFailedEventArgs"), kind_(kind) {}

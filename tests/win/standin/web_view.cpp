@@ -246,7 +246,14 @@ nlohmann::json WebView::load_page(const std::wstring& given, const std::string& 
 nlohmann::json WebView::fire_process_failed(int kind) {
     const Ref<ProcessFailedArgs> args(make<ProcessFailedArgs>(kind));
     process_failed_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
-    return {{"kind", kind}, {"handlers", process_failed_.size()}};
+    const nlohmann::json out{{"kind", kind}, {"handlers", process_failed_.size()}};
+    if (kind == wv2::process_failed_browser_exited && !closed_) {
+        // The browser is gone and the view with it; its processes end a little later.
+        const Ref<Environment> environment = environment_;
+        close();
+        Dispatcher::post([environment] { environment->fire_browser_exited(); });
+    }
+    return out;
 }
 
 nlohmann::json WebView::fire_key(int kind, unsigned key) {
