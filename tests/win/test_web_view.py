@@ -297,6 +297,24 @@ class WebView(unittest.TestCase):
         self.assertLess(answer, done)
         self.assertEqual(lines[answer]["response"]["status"], 403)
 
+    def test_24b_a_frame_takes_no_document_the_main_frame_was_announced(self):
+        # The main frame is announced on its way to an address whose request has not come yet;
+        # a frame's navigation there ends the announcement, so the request a frame makes first
+        # cannot take the page.
+        main = self.standin.send({"do": "navigate", "uri": ORIGIN + "/announced", "user": True,
+                                  "frame": False, "document": False})[0]
+        self.assertFalse(main["cancelled"])
+        frame = self.standin.send({"do": "navigate", "uri": ORIGIN + "/announced", "user": False,
+                                   "frame": True, "document": False})[0]
+        self.assertTrue(frame["cancelled"])
+        first = self.standin.last_number()
+        held = self.standin.send(page_request("/announced", context=CONTEXT_DOCUMENT,
+                                              referer=None))[0]
+        self.assertTrue(held.get("deferred"), held)
+        answer = self.standin.wait_for("the document's answer", lambda l: l["n"] > first
+                                       and l.get("event") == "deferred_answer")
+        self.assertEqual(answer["response"]["status"], 403)
+
     def test_25_the_page_loads_whatever_the_order_and_the_referer(self):
         with open(os.path.join(os.environ["QORVI_PAGE_DIST"], "index.html"), "rb") as built:
             index = built.read()

@@ -43,6 +43,10 @@ PageRequests::Verdict PageRequests::on_request(std::string_view address, bool do
 
 std::vector<PageRequests::Ticket> PageRequests::refuse_frame(std::string_view address) {
     const std::string_view wanted = without_fragment(address);
+    // Nor does a frame take the main frame's announced document, should its request come first.
+    if (expected_ == wanted) {
+        expected_.clear();
+    }
     std::vector<Ticket> out;
     std::erase_if(held_, [&](const Held& each) {
         if (each.address != wanted) {

@@ -43,7 +43,8 @@ public:
     // What the request gets. A held one is answered later, through its ticket.
     [[nodiscard]] Verdict on_request(std::string_view address, bool document);
 
-    // A frame is on its way to `address`: the held requests of it, to be refused.
+    // A frame is on its way to `address`: the held requests of it, to be refused; an announced
+    // document of that address is no longer expected.
     std::vector<Ticket> refuse_frame(std::string_view address);
 
     // The holder stops waiting: true when the request was still held (and is now to be refused).

@@ -155,7 +155,7 @@ nlohmann::json run(const nlohmann::json& command) {
     if (what == "navigate") {
         return view->fire_navigation(wide(command.at("uri").get<std::string>()),
                                      command.value("user", false), command.value("frame", false),
-                                     headers_of(command));
+                                     headers_of(command), command.value("document", true));
     }
     if (what == "load_page") {
         return view->load_page(wide(command.value("uri", "")), command.value("referer", "full"),

@@ -16,7 +16,8 @@ namespace qorvi::standin {
 //   {"do":"navigate","uri":U,"user":B,"frame":B,"headers":{N:V}}
 //                                               NavigationStarting or FrameNavigationStarting,
 //                                               with the Cancel the program set; unless
-//                                               cancelled, the document's request follows
+//                                               cancelled (or "document":false), the document's
+//                                               request follows
 //   {"do":"load_page","uri":U,"referer":R,"order":O}
 //                                               the main frame loads U (none: its page again, as
 //                                               F5 does): the document asked for "after" the
