@@ -46,6 +46,115 @@ TEST(CentreRule, LogicalToPhysical) {
     EXPECT_EQ(to_physical(1102, 1.25), 1378);
 }
 
+// The window of 1520 × 780 (at least 1102 × 638) logical pixels on a display: where it opens,
+// and where it lies maximised after the system's own adjustment against the primary display.
+TEST(WindowFit, OpensWithinTheWorkAreaAndMaximisesOntoItsOwnDisplay) {
+    const struct {
+        const char* name;
+        Rect display;
+        Rect work;
+        Size primary;
+        double scale;
+        Rect window;
+        Rect maximised;
+    } cases[] = {
+        {"fits: the centre rule exactly",
+         {0, 0, 1920, 1080},
+         {0, 0, 1920, 1040},
+         {1920, 1080},
+         1.0,
+         {200, 150, 1720, 930},
+         {0, 0, 1920, 1040}},
+        {"fits at 150 % on a large display",
+         {0, 0, 3840, 2160},
+         {0, 0, 3840, 2100},
+         {3840, 2160},
+         1.5,
+         {780, 495, 3060, 1665},
+         {0, 0, 3840, 2100}},
+        {"1366 × 768: shrunk to the work area",
+         {0, 0, 1366, 768},
+         {0, 0, 1366, 728},
+         {1366, 768},
+         1.0,
+         {0, 0, 1366, 728},
+         {0, 0, 1366, 728}},
+        {"1920 × 1080 at 150 %: shrunk",
+         {0, 0, 1920, 1080},
+         {0, 0, 1920, 1040},
+         {1920, 1080},
+         1.5,
+         {0, 0, 1920, 1040},
+         {0, 0, 1920, 1040}},
+        {"too wide only, at 110 %: shrunk across",
+         {0, 0, 1600, 900},
+         {0, 0, 1600, 860},
+         {1600, 900},
+         1.1,
+         {0, 1, 1600, 859},
+         {0, 0, 1600, 860}},
+        {"fits, but centred it would reach under the taskbar",
+         {0, 0, 1600, 820},
+         {0, 0, 1600, 780},
+         {1600, 820},
+         1.0,
+         {40, 0, 1560, 780},
+         {0, 0, 1600, 780}},
+        {"not even the minimum: the top-left stays reachable",
+         {0, 0, 1024, 600},
+         {0, 40, 1024, 600},
+         {1024, 600},
+         1.0,
+         {0, 40, 1102, 678},
+         {0, 40, 1024, 600}},
+        {"taskbar on the left of a second display",
+         {1920, 0, 3840, 1080},
+         {1980, 0, 3840, 1080},
+         {1920, 1080},
+         1.0,
+         {2120, 150, 3640, 930},
+         {1980, 0, 3840, 1080}},
+        {"second display larger than the primary",
+         {1920, 0, 4480, 1440},
+         {1920, 0, 4480, 1400},
+         {1920, 1080},
+         1.0,
+         {2440, 330, 3960, 1110},
+         {1920, 0, 4480, 1400}},
+        {"second display smaller, left of the primary",
+         {-1280, 0, 0, 1024},
+         {-1280, 0, 0, 984},
+         {1920, 1080},
+         1.0,
+         {-1280, 102, 0, 882},
+         {-1280, 0, 0, 984}},
+        {"no taskbar: the work area is the display",
+         {0, 0, 1920, 1080},
+         {0, 0, 1920, 1080},
+         {1920, 1080},
+         1.0,
+         {200, 150, 1720, 930},
+         {0, 0, 1920, 1080}},
+    };
+    for (const auto& c : cases) {
+        const Size wanted{to_physical(1520, c.scale), to_physical(780, c.scale)};
+        const Size minimum{to_physical(1102, c.scale), to_physical(638, c.scale)};
+        EXPECT_EQ(fit_window(c.display, c.work, wanted, minimum), c.window) << c.name;
+        EXPECT_EQ(
+            maximised_rect(c.display, c.primary, maximised_info(c.display, c.work, c.primary)),
+            c.maximised)
+            << c.name;
+    }
+}
+
+TEST(WindowFit, AFrameCountsAgainstTheWorkArea) {
+    // A frame of 16 × 39 around the client area: the outer window is what must fit.
+    EXPECT_EQ(fit_window({0, 0, 1600, 900}, {0, 0, 1600, 860}, {1520, 780}, {1102, 638}, {16, 39}),
+              (Rect{40, 41, 1576, 860}));
+    EXPECT_EQ(fit_window({0, 0, 1536, 840}, {0, 0, 1536, 800}, {1520, 780}, {1102, 638}, {16, 39}),
+              (Rect{0, 0, 1536, 800}));
+}
+
 TEST(EdgeHitTest, ClassifiesTheResizeBand) {
     const Rect r{100, 100, 1620, 880};  // 1520 × 780 at 100, 100
     const struct {

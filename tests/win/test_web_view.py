@@ -30,13 +30,15 @@ ALL_SOURCE_KINDS = 0xFFFFFFFF
 WM_DPICHANGED = 0x02E0
 WM_DWMCOMPOSITIONCHANGED = 0x031E
 # COREWEBVIEW2_PROCESS_FAILED_KIND
-BROWSER_EXITED, RENDER_EXITED = 0, 1
+(BROWSER_EXITED, RENDER_EXITED, RENDER_UNRESPONSIVE, FRAME_RENDER_EXITED, UTILITY_EXITED,
+ SANDBOX_HELPER_EXITED, GPU_EXITED) = range(7)
 CONTENT_TYPES = {".html": "text/html", ".js": "text/javascript", ".css": "text/css",
                  ".svg": "image/svg+xml"}
 # COREWEBVIEW2_WEB_RESOURCE_CONTEXT
 CONTEXT_DOCUMENT, CONTEXT_STYLESHEET, CONTEXT_IMAGE, CONTEXT_FONT, CONTEXT_SCRIPT, CONTEXT_FETCH = (
     1, 2, 3, 5, 6, 8)
-CONTEXTS = {".html": CONTEXT_DOCUMENT, ".js": CONTEXT_SCRIPT, ".css": CONTEXT_STYLESHEET,
+# The index fetched, not loaded as a document: documents are the main frame's (test_25).
+CONTEXTS = {".html": CONTEXT_FETCH, ".js": CONTEXT_SCRIPT, ".css": CONTEXT_STYLESHEET,
             ".svg": CONTEXT_IMAGE}
 
 
@@ -174,6 +176,24 @@ class WebView(unittest.TestCase):
         self.assertEqual(self.standin.calls("Controller.put_DefaultBackgroundColor")[0]["args"],
                          [0, 0, 0, 0])
         self.assertEqual(self.standin.calls("Profile.put_PreferredColorScheme")[0]["args"], [2])
+        # Set while the view is made, and only then: programs the shell starts never inherit it.
+        self.assertEqual(self.standin.calls("Environment.CreateCoreWebView2Controller")[0]["args"][3],
+                         "00000000")
+        # The runtime's download list opens at the bottom right, clear of the title bar.
+        self.assertEqual(self.standin.calls("CoreWebView2.put_DefaultDownloadDialogCornerAlignment")
+                         [0]["args"], [3])
+
+    def test_14_the_window_shows_once_its_page_has_painted(self):
+        lines = self.standin.read()
+        created = index_of(lines, is_call("CreateCoreWebView2Controller"))
+        # Not while the view is made: a transparent window without its page shows nothing.
+        self.assertFalse(lines[created]["args"][4])
+        completed = index_of(lines, lambda l: l.get("event") == "navigation_completed")
+        self.assertTrue(lines[completed]["success"])
+        self.assertTrue(self.inspect()["visible"])
+        # The view was never hidden before its first navigation ended.
+        self.assertEqual([l for l in lines[:completed] if is_call("put_IsVisible")(l)
+                          and l["args"] == [False]], [])
 
     def test_12_developer_tools_are_off_and_the_context_menu_stays(self):
         self.assertEqual([c["args"] for c in self.standin.calls("Settings.put_AreDevToolsEnabled")],
@@ -222,53 +242,133 @@ class WebView(unittest.TestCase):
                 self.assertIn("Content-Type: text/html", result["response"]["headers"])
                 self.assertEqual(self.standin.body(result["response"]), index)
 
-    def test_22_requests_that_are_not_the_page_s_are_refused(self):
+    def test_22_the_page_s_files_are_answered_whatever_their_referer(self):
+        # The runtime may show a request without the headers the network stack adds: the page's
+        # files are public, and a foreign frame cannot read them across origins.
         cases = [
-            # name, path, source kind, context, referer, status
-            ("the page's script, first: the channel works", "/assets/x.js", DOCUMENT,
-             CONTEXT_SCRIPT, ORIGIN + "/", 200),
+            # name, path, source kind, context, referer
+            ("the page's own script", "/assets/x.js", DOCUMENT, CONTEXT_SCRIPT, ORIGIN + "/"),
+            ("origin-only referer", "/kelo.svg", DOCUMENT, CONTEXT_IMAGE, ORIGIN + "/"),
+            ("no referer", "/kelo.svg", DOCUMENT, CONTEXT_IMAGE, None),
             ("a foreign frame's image", "/kelo.svg", DOCUMENT, CONTEXT_IMAGE,
-             "https://music.halvenro.com/embed", 403),
-            ("a foreign frame's fetch", "/", DOCUMENT, CONTEXT_FETCH,
-             "https://music.halvenro.com/", 403),
-            ("no referer", "/kelo.svg", DOCUMENT, CONTEXT_IMAGE, None, 403),
-            ("a look-alike host", "/", DOCUMENT, CONTEXT_FETCH,
-             "https://qorvi.localhost.evil.example/", 403),
-            ("the origin over http", "/", DOCUMENT, CONTEXT_FETCH, "http://qorvi.localhost/", 403),
-            ("another port", "/", DOCUMENT, CONTEXT_FETCH, "https://qorvi.localhost:8443/", 403),
-            ("a document the main frame is not loading", "/", DOCUMENT, CONTEXT_DOCUMENT, None,
-             403),
-            ("a foreign frame's document", "/index.html", DOCUMENT, CONTEXT_DOCUMENT,
-             "https://music.halvenro.com/", 403),
-            ("a foreign worker", "/sw.js", SERVICE_WORKER, CONTEXT_SCRIPT,
-             "https://music.halvenro.com/sw.js", 403),
+             "https://music.halvenro.com/embed"),
+            ("a look-alike host's fetch", "/", DOCUMENT, CONTEXT_FETCH,
+             "https://qorvi.localhost.evil.example/"),
+            ("a worker without referer", "/sw.js", SERVICE_WORKER, CONTEXT_SCRIPT, None),
         ]
-        for name, path, kind, context, referer, status in cases:
+        for name, path, kind, context, referer in cases:
             with self.subTest(case=name):
                 result = self.standin.send(page_request(path, kind, context, referer))[0]
-                # Answered either way: never left to the network.
                 self.assertTrue(result["intercepted"] and result["answered"], result)
-                self.assertEqual(result["response"]["status"], status, result)
-                if status != 200:
-                    self.assertEqual(self.standin.body(result["response"]), b"")
+                self.assertEqual(result["response"]["status"], 200, result)
 
-    def test_23_the_main_frame_s_document_is_answered_once(self):
-        # The main frame's own navigation within the origin gets the page, once.
-        main = self.standin.send({"do": "navigate", "uri": ORIGIN + "/other#part", "user": True,
-                                  "frame": False})[0]
-        self.assertEqual(main["document"]["uri"], ORIGIN + "/other")
-        self.assertEqual(main["document"]["response"]["status"], 200)
-        again = self.standin.send(page_request("/other", context=CONTEXT_DOCUMENT,
-                                               referer=None))[0]
-        self.assertEqual(again["response"]["status"], 403)
+    def test_23_a_document_nobody_announced_is_held_then_refused(self):
+        cases = [
+            # name, path, referer
+            ("a document the main frame is not loading", "/", None),
+            ("a foreign frame's document", "/index.html", "https://music.halvenro.com/"),
+            ("with the origin as referer", "/other", ORIGIN + "/"),
+        ]
+        for name, path, referer in cases:
+            with self.subTest(case=name):
+                first = self.standin.last_number()
+                result = self.standin.send(page_request(path, context=CONTEXT_DOCUMENT,
+                                                        referer=referer))[0]
+                # Not answered at once: the main frame's navigation could still claim it ...
+                self.assertTrue(result["intercepted"] and result.get("deferred"), result)
+                # ... but none does, and it is refused, empty.
+                answer = self.standin.wait_for("the held document's answer", lambda l, first=first: (
+                    l["n"] > first and l.get("event") == "deferred_answer"
+                    and l["uri"] == ORIGIN + path))
+                self.assertEqual(answer["response"]["status"], 403, answer)
+                self.assertEqual(self.standin.body(answer["response"]), b"")
 
-    def test_24_no_request_of_the_origin_was_left_unanswered(self):
+    def test_24_a_held_document_a_frame_navigates_to_is_refused_at_once(self):
+        first = self.standin.last_number()
+        held = self.standin.send(page_request("/framed", context=CONTEXT_DOCUMENT,
+                                              referer="https://music.halvenro.com/"))[0]
+        self.assertTrue(held.get("deferred"), held)
+        frame = self.standin.send({"do": "navigate", "uri": ORIGIN + "/framed", "user": False,
+                                   "frame": True})[0]
+        self.assertTrue(frame["cancelled"])
+        # Refused during the frame's navigation event, before its command was done.
+        lines = self.standin.read()
+        answer = index_of(lines, lambda l: l["n"] > first and l.get("event") == "deferred_answer")
+        done = index_of(lines, lambda l: l["n"] > first and l.get("event") == "done"
+                        and l["do"] == "navigate")
+        self.assertLess(answer, done)
+        self.assertEqual(lines[answer]["response"]["status"], 403)
+
+    def test_24b_a_frame_takes_no_document_the_main_frame_was_announced(self):
+        # The main frame is announced on its way to an address whose request has not come yet;
+        # a frame's navigation there ends the announcement, so the request a frame makes first
+        # cannot take the page.
+        main = self.standin.send({"do": "navigate", "uri": ORIGIN + "/announced", "user": True,
+                                  "frame": False, "document": False})[0]
+        self.assertFalse(main["cancelled"])
+        frame = self.standin.send({"do": "navigate", "uri": ORIGIN + "/announced", "user": False,
+                                   "frame": True, "document": False})[0]
+        self.assertTrue(frame["cancelled"])
+        first = self.standin.last_number()
+        held = self.standin.send(page_request("/announced", context=CONTEXT_DOCUMENT,
+                                              referer=None))[0]
+        self.assertTrue(held.get("deferred"), held)
+        answer = self.standin.wait_for("the document's answer", lambda l: l["n"] > first
+                                       and l.get("event") == "deferred_answer")
+        self.assertEqual(answer["response"]["status"], 403)
+
+    def test_25_the_page_loads_whatever_the_order_and_the_referer(self):
+        with open(os.path.join(os.environ["QORVI_PAGE_DIST"], "index.html"), "rb") as built:
+            index = built.read()
+        cases = [
+            # address (empty: F5, the page again), order of document and navigation event, referer
+            (ORIGIN + "/", "after", "full"),
+            (ORIGIN + "/", "after", "origin"),
+            (ORIGIN + "/", "after", "none"),
+            (ORIGIN + "/", "before", "full"),
+            (ORIGIN + "/", "before", "none"),
+            (ORIGIN + "/deep/link#x", "before", "origin"),
+            ("", "after", "none"),
+            ("", "before", "none"),
+        ]
+        for address, order, referer in cases:
+            with self.subTest(address=address, order=order, referer=referer):
+                result = self.standin.send({"do": "load_page", "uri": address, "order": order,
+                                            "referer": referer})[0]
+                self.assertFalse(result["navigation"]["cancelled"], result)
+                document = result["document"]
+                self.assertTrue(document["answered"], result)
+                self.assertEqual(document["response"]["status"], 200)
+                self.assertEqual(self.standin.body(document["response"]), index)
+                # The built page names its script and its style sheet at least.
+                self.assertGreaterEqual(len(result["resources"]), 2, result)
+                for each in result["resources"]:
+                    self.assertEqual((each["uri"], each["response"]["status"]),
+                                     (each["uri"], 200))
+
+    def test_26_the_main_frame_s_document_is_answered_once(self):
+        first = self.standin.last_number()
+        result = self.standin.send({"do": "load_page", "uri": ORIGIN + "/other#part",
+                                    "order": "twice", "referer": "full"})[0]
+        self.assertEqual(result["document"]["uri"], ORIGIN + "/other")
+        self.assertEqual(result["document"]["response"]["status"], 200)
+        self.assertTrue(result["again"].get("deferred"), result)
+        answer = self.standin.wait_for("the second request's answer", lambda l: (
+            l["n"] > first and l.get("event") == "deferred_answer"))
+        self.assertEqual(answer["response"]["status"], 403)
+
+    def test_27_no_request_of_the_origin_was_left_unanswered(self):
         requests = [line["result"] for line in self.standin.events("done")
                     if line["do"] == "request"]
         self.assertGreater(len(requests), 0)
-        self.assertEqual([r for r in requests if not r.get("answered")], [])
+        deferred = [r for r in requests if r.get("deferred")]
+        self.assertEqual([r for r in requests if not r.get("answered") and not r.get("deferred")],
+                         [])
+        # Every held one got its answer.
+        self.standin.wait_for("every held answer", lambda l: len(
+            self.standin.events("deferred_answer")) >= len(deferred))
 
-    def test_25_the_icon_font_comes_from_the_program_and_nothing_else_from_its_host(self):
+    def test_28_the_icon_font_comes_from_the_program_and_nothing_else_from_its_host(self):
         dist = os.environ["QORVI_PAGE_DIST"]
         sheet_name = next(n for n in os.listdir(os.path.join(dist, "assets"))
                           if n.endswith(".css"))
@@ -448,6 +548,50 @@ class WebView(unittest.TestCase):
         self.assertTrue(extended, "no DwmExtendFrameIntoClientArea seen since the web view loaded")
         self.assertEqual(extended[-1]["args"][1], [-1, -1, -1, -1])
 
+    def test_45_full_screen_covers_the_monitor_and_comes_back_to_where_it_was(self):
+        def toggle_maximise():
+            callback = self.callback()
+            self.message(self.token + request("toggleMaximize", callback))
+            self.answer_for(callback)
+
+        def hide():
+            callback = self.callback()
+            self.message(self.token + request("hide", callback))
+            self.answer_for(callback)
+
+        def show():
+            self.standin.send({"do": "show_parent"})
+            self.settle()
+
+        cases = [
+            # name, before entering, while full screen
+            ("normal", None, None),
+            ("maximised", toggle_maximise, None),
+            ("hidden to the tray and shown again", None, lambda: (hide(), show())),
+        ]
+        for name, prepare, meanwhile in cases:
+            with self.subTest(case=name):
+                if prepare:
+                    prepare()
+                before = self.inspect()
+                self.assertEqual(self.standin.send({"do": "full_screen", "full": True})[0]
+                                 ["handlers"], 1)
+                self.settle()
+                state = self.inspect()
+                # The whole monitor, taskbar included.
+                self.assertEqual(state["frame"], state["monitor"])
+                if meanwhile:
+                    meanwhile()
+                # Left by the page or by Esc: the runtime says so the same way.
+                self.standin.send({"do": "full_screen", "full": False})
+                self.settle()
+                after = self.inspect()
+                self.assertEqual((after["frame"], after["maximized"], after["visible"]),
+                                 (before["frame"], before["maximized"], True))
+                if prepare:
+                    prepare()
+        self.assertFalse(self.inspect()["maximized"])
+
     # Navigation, process failure, popups
 
     def test_50_the_top_level_document_stays_on_the_origin(self):
@@ -476,6 +620,10 @@ class WebView(unittest.TestCase):
         with open(self.opened, encoding="utf-8", errors="replace") as opened:
             self.assertEqual([line.strip() for line in opened if line.strip()],
                              ["https://example.com/opened"])
+        # Handed to the desktop from the loop, never inside the runtime's handler, whose events
+        # would all wait for it (and for any box it shows).
+        handed = self.standin.calls("Program.ShellExecuteW")
+        self.assertEqual([c["args"] for c in handed], [["https://example.com/opened", 0, ""]])
 
     def test_51_no_frame_ever_holds_a_document_of_the_origin(self):
         cases = [
@@ -505,6 +653,17 @@ class WebView(unittest.TestCase):
         self.assertTrue(own["handled"], own)
 
     def test_53_the_page_comes_back_after_its_process_fails(self):
+        # A frame's renderer and the helper processes: the page goes on; their events reach the
+        # program and end nothing.
+        for kind in (FRAME_RENDER_EXITED, UTILITY_EXITED, SANDBOX_HELPER_EXITED, GPU_EXITED):
+            with self.subTest(kind=kind):
+                self.assertEqual(self.standin.send({"do": "process_failed", "kind": kind})[0],
+                                 {"kind": kind, "handlers": 1})
+        # A page that hangs is loaded again.
+        first = self.standin.last_number()
+        self.standin.send({"do": "process_failed", "kind": RENDER_UNRESPONSIVE})
+        self.standin.wait_for("the page loaded again", lambda l: l["n"] > first and (
+            is_call("Reload")(l) or is_call("Navigate")(l) and l["args"] == [ORIGIN + "/"]))
         first = self.standin.last_number()
         self.standin.send({"do": "process_failed", "kind": RENDER_EXITED})
         # Loaded again: reloaded, or the origin opened anew.
@@ -512,6 +671,14 @@ class WebView(unittest.TestCase):
             is_call("Reload")(l) or is_call("Navigate")(l) and l["args"] == [ORIGIN + "/"]))
         first = self.standin.last_number()
         self.standin.send({"do": "process_failed", "kind": BROWSER_EXITED})
+        # Made again only once the old browser's processes have all ended, which free the
+        # profile folder.
+        exited = self.standin.wait_for("the old browser's end", lambda l: l["n"] > first
+                                       and l.get("event") == "browser_process_exited")
+        self.assertEqual(exited["handlers"], 1)
+        remade = self.standin.wait_for("a new environment", lambda l: l["n"] > first
+                                       and is_call("CreateWebViewEnvironmentWithOptionsInternal")(l))
+        self.assertGreater(remade["n"], exited["n"])
         self.standin.wait_for("a new web view on the origin",
                           lambda l: l["n"] > first and is_call("Navigate")(l)
                           and l["args"] == [ORIGIN + "/"] and "CoreWebView2#1" not in l["call"])
@@ -521,6 +688,24 @@ class WebView(unittest.TestCase):
         self.assertEqual(document["response"]["status"], 200)
         result = self.standin.send(page_request("/", context=CONTEXT_FETCH))[0]
         self.assertEqual(result["response"]["status"], 200)
+
+    def test_54_a_view_made_again_while_the_window_is_hidden_still_gets_its_page(self):
+        callback = self.callback()
+        self.message(self.token + request("hide", callback))
+        self.answer_for(callback)
+        first = self.standin.last_number()
+        self.standin.send({"do": "process_failed", "kind": BROWSER_EXITED})
+        # A hidden view would raise no resource events: the new one stays shown until its page
+        # has come, then follows the window.
+        navigation = self.standin.wait_for("the new view's page", lambda l: l["n"] > first
+                                           and l.get("event") == "navigation")
+        self.assertEqual(navigation["document"]["response"]["status"], 200, navigation)
+        self.standin.wait_for("the new view hidden", lambda l: l["n"] > first
+                              and is_call("put_IsVisible")(l) and l["args"] == [False])
+        self.assertFalse(self.inspect()["visible"])
+        self.standin.send({"do": "show_parent"})
+        self.settle()
+        self.assertEqual(self.standin.calls("Controller.put_IsVisible")[-1]["args"], [True])
 
     # The end
 
@@ -549,19 +734,23 @@ class WebView(unittest.TestCase):
         self.assertEqual(detach[0]["held"], [])
         # Downloads are left to the runtime and its own download UI: in the whole run nothing
         # asked to hear of them (a DownloadStarting handler could cancel them), to move their
-        # folder or to change or close their dialog. The stand-in logs every slot it offers.
-        self.assertEqual([line["call"] for line in lines
-                          if "Download" in line.get("call", "")], [])
+        # folder or to open or close their dialog; only its corner is chosen. The stand-in logs
+        # every slot it offers.
+        self.assertEqual([line["call"] for line in lines if "Download" in line.get("call", "")
+                          and not line["call"].endswith(".put_DefaultDownloadDialogCornerAlignment")],
+                         [])
 
 
-class OlderRuntimeAndEarlyClose(unittest.TestCase):
-    """Two short starts: a runtime without the newer interfaces, a close during start-up."""
-
+class ShortStart(unittest.TestCase):
     def start(self, name, environment):
         base = next(v for v in registrations.VARIANTS if v.name == "per_user")
         program = Program(name, base, environment)
         self.addCleanup(program.stop)
         return program.run
+
+
+class OlderRuntimeAndEarlyClose(ShortStart):
+    """Two short starts: a runtime without the newer interfaces, a close during start-up."""
 
     def test_an_older_runtime_gets_the_document_filter_and_the_page_still_loads(self):
         run = self.start("older_runtime", {"QORVI_STANDIN_WITHOUT": "ICoreWebView2_22"})
@@ -581,6 +770,70 @@ class OlderRuntimeAndEarlyClose(unittest.TestCase):
         self.assertEqual(run.finish(), 0, run.stderr)
         self.assertEqual(run.stderr, b"")
         self.assertEqual(run.calls("CoreWebView2.Navigate"), [])
+
+
+class Keys(ShortStart):
+    def test_alt_f4_with_the_focus_in_the_web_view_closes_the_window(self):
+        run = self.start("keys", {})
+        run.wait_for("the page painted", lambda l: l.get("event") == "navigation_completed")
+        KEY_DOWN, SYSTEM_KEY_DOWN, VK_F4, VK_F5, VK_F10 = 0, 2, 0x73, 0x74, 0x79
+        # The runtime's own keys stay its own.
+        for kind, key in [(KEY_DOWN, VK_F4), (SYSTEM_KEY_DOWN, VK_F10), (KEY_DOWN, VK_F5)]:
+            with self.subTest(kind=kind, key=key):
+                result = run.send({"do": "key", "kind": kind, "key": key})[0]
+                self.assertEqual((result["handlers"], result["handled"]), (1, False))
+        self.assertIsNone(run.process.poll())
+        result = run.send({"do": "key", "kind": SYSTEM_KEY_DOWN, "key": VK_F4})[0]
+        self.assertTrue(result["handled"], result)
+        self.assertEqual(run.finish(), 0, run.stderr)
+
+
+class FailedCreation(ShortStart):
+    """Short starts whose web view cannot be made at first, or at all, or again."""
+
+    def box_beside(self, run, main):
+        """The failure box: the window of the program's title that is not its main window."""
+        deadline = time.monotonic() + session.WAIT_SECONDS
+        while time.monotonic() < deadline:
+            others = [w for w in desktop.search("^" + TITLE + "$") if w != main]
+            if others:
+                return others[0]
+            self.assertIsNone(run.process.poll(), run.stderr)
+            time.sleep(0.1)
+        raise AssertionError("no failure box appeared")
+
+    def test_a_busy_profile_is_waited_for(self):
+        for code in ("800700AA", "8007139F"):
+            with self.subTest(code=code):
+                run = self.start("busy_" + code, {"QORVI_STANDIN_CONTROLLER_BUSY": code + ":3"})
+                document = run.wait_for("the page's document",
+                                        lambda l: l.get("event") == "navigation")["document"]
+                self.assertEqual(document["response"]["status"], 200)
+                self.assertEqual(len(run.events("controller_failed")), 3)
+                self.assertEqual(run.send({"do": "close_parent"}), [{"posted": True}])
+                self.assertEqual(run.finish(), 0, run.stderr)
+
+    def test_a_profile_busy_for_good_ends_with_the_start_up_failure(self):
+        run = self.start("busy_forever", {"QORVI_STANDIN_CONTROLLER_BUSY": "800700AA:1000"})
+        # The window never showed, having no page: the one window of its title is the box.
+        box = desktop.wait_for_window("^" + TITLE + "$")
+        self.assertEqual(desktop.search("^" + TITLE + "$"), [box])
+        self.assertIsNone(run.process.poll(), "the program ended before the box closed")
+        desktop.dismiss(box, run.process)
+        self.assertEqual(run.finish(), 1)
+        # Tried again for about ten seconds, then the failure stands.
+        self.assertEqual(len(run.events("controller_failed")), 8)
+        self.assertIn(b"cannot be created (0x800700AA)", run.stderr)
+
+    def test_a_web_view_that_cannot_be_made_again_ends_with_the_start_up_failure(self):
+        run = self.start("recovery_fails", {})
+        run.wait_for("the page's document", lambda l: l.get("event") == "navigation")
+        main = desktop.wait_for_window("^" + TITLE + "$")
+        run.send({"do": "fail_controllers", "code": "80004005", "count": 1})
+        run.send({"do": "process_failed", "kind": BROWSER_EXITED})
+        desktop.dismiss(self.box_beside(run, main), run.process)
+        self.assertEqual(run.finish(), 1)
+        self.assertIn(b"failed to run app: the web view cannot be brought back", run.stderr)
 
 
 if __name__ == "__main__":

@@ -241,12 +241,22 @@ void GtkShellWindow::centre() {
     }
     GdkRectangle area{};
     gdk_monitor_get_geometry(monitor, &area);  // the whole display, panels included
+    GdkRectangle work{};
+    gdk_monitor_get_workarea(monitor, &work);
     int width = 0;
     int height = 0;
     gtk_window_get_default_size(window_, &width, &height);
-    const auto at = window::centre_position(
-        {area.x, area.y, area.x + area.width, area.y + area.height}, {width, height});
-    gtk_window_move(window_, at.x, at.y);
+    const auto min = settings_.min_size.effective();
+    const window::Size minimum{min ? static_cast<int>(min->width) : 0,
+                               min ? static_cast<int>(min->height) : 0};
+    // Fitted to a display too small for it, the whole window stays on screen.
+    const auto at = window::fit_window({area.x, area.y, area.x + area.width, area.y + area.height},
+                                       {work.x, work.y, work.x + work.width, work.y + work.height},
+                                       {width, height}, minimum);
+    if (at.width() != width || at.height() != height) {
+        gtk_window_resize(window_, at.width(), at.height());
+    }
+    gtk_window_move(window_, at.left, at.top);
 }
 
 Status GtkShellWindow::gone() const {

@@ -39,7 +39,9 @@ Failure start_and_run(ShellBuilder builder, StartupContext context) {
     if (auto made = shell->create_tray(); !made) {
         return made.failure();
     }
-    if (auto made = shell->create_windows(); !made) {
+    // Shown once the page has painted: a transparent window without its page would be an
+    // invisible rectangle that takes clicks.
+    if (auto made = shell->create_windows(true); !made) {
         return made.failure();
     }
     if (auto made = win32::attach_web_views(*shell, web_runtime.value()); !made) {

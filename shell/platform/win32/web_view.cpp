@@ -5,22 +5,25 @@
 #include <shlwapi.h>
 
 #include <algorithm>
-#include <atomic>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "bridge/answer_script.hpp"
 #include "bridge/page_script.hpp"
 #include "common/address.hpp"
+#include "platform/win32/com_object.hpp"
 #include "platform/win32/icon_font_requests.hpp"
-#include "platform/win32/page_requests.hpp"
+#include "platform/win32/failure_notice.hpp"
+#include "platform/win32/page_state.hpp"
+#include "platform/win32/web_view_events.hpp"
+#include "platform/win32/web_view_requests.hpp"
 #include "platform/win32/webview2.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "platform/win32/win32_shell.hpp"
-#include "window/navigation_rule.hpp"
 
 namespace qorvi::win32 {
 namespace {
@@ -36,49 +39,6 @@ LPWSTR task_memory_copy(const std::wstring& text) {
         std::copy(text.c_str(), text.c_str() + text.size() + 1, out);
     }
     return out;
-}
-
-// A COM object that owns itself: made with a count of one, freed by its last Release.
-template <class Interface>
-class ComObject : public Interface {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (out == nullptr) {
-            return E_POINTER;
-        }
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, interface_id())) {
-            *out = static_cast<Interface*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++count_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --count_;
-        if (left == 0) {
-            const std::unique_ptr<ComObject> last(this);
-        }
-        return left;
-    }
-    virtual ~ComObject() = default;
-
-protected:
-    ComObject() = default;
-    ComObject(const ComObject&) = delete;
-    ComObject& operator=(const ComObject&) = delete;
-    ComObject(ComObject&&) = delete;
-    ComObject& operator=(ComObject&&) = delete;
-    [[nodiscard]] virtual const IID& interface_id() const = 0;
-
-private:
-    std::atomic<ULONG> count_{1};
-};
-
-template <class T, class... Args>
-ComPtr<T> make_com(Args&&... args) {
-    return ComPtr<T>(std::make_unique<T>(std::forward<Args>(args)...).release());
 }
 
 class EnvironmentOptions final : public ComObject<wv2::ICoreWebView2EnvironmentOptions> {
@@ -131,70 +91,6 @@ private:
     std::wstring language_;
 };
 
-// A completion handler that hands its result to a function.
-template <class Interface, class Result, const IID& Iid>
-class Completion final : public ComObject<Interface> {
-public:
-    using Done = std::function<void(HRESULT, Result*)>;
-    explicit Completion(Done done) : done_(std::move(done)) {}
-    HRESULT STDMETHODCALLTYPE Invoke(HRESULT error, Result* created) override {
-        if (done_) {
-            std::exchange(done_, nullptr)(error, created);
-        }
-        return S_OK;
-    }
-
-private:
-    [[nodiscard]] const IID& interface_id() const override { return Iid; }
-    Done done_;
-};
-
-using EnvironmentCompletion =
-    Completion<wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-               wv2::ICoreWebView2Environment, wv2::iid_environment_completed>;
-using ControllerCompletion =
-    Completion<wv2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-               wv2::ICoreWebView2Controller, wv2::iid_controller_completed>;
-
-using ScriptAdded =
-    Completion<wv2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, const wchar_t,
-               wv2::iid_script_added>;
-
-// An event handler that hands the event's sender and arguments to a function, for as long as the
-// web view keeps it.
-template <class Interface, class Args, const IID& Iid>
-class EventHandler final : public ComObject<Interface> {
-public:
-    using Handle = std::function<void(wv2::ICoreWebView2&, Args&)>;
-    explicit EventHandler(Handle handle) : handle_(std::move(handle)) {}
-    HRESULT STDMETHODCALLTYPE Invoke(wv2::ICoreWebView2* sender, Args* args) override {
-        if (sender != nullptr && args != nullptr) {
-            handle_(*sender, *args);
-        }
-        return S_OK;
-    }
-
-private:
-    [[nodiscard]] const IID& interface_id() const override { return Iid; }
-    Handle handle_;
-};
-
-using ResourceRequested = EventHandler<wv2::ICoreWebView2WebResourceRequestedEventHandler,
-                                       wv2::ICoreWebView2WebResourceRequestedEventArgs,
-                                       wv2::iid_web_resource_requested_handler>;
-using MessageReceived = EventHandler<wv2::ICoreWebView2WebMessageReceivedEventHandler,
-                                     wv2::ICoreWebView2WebMessageReceivedEventArgs,
-                                     wv2::iid_web_message_received_handler>;
-using NavigationStarting = EventHandler<wv2::ICoreWebView2NavigationStartingEventHandler,
-                                        wv2::ICoreWebView2NavigationStartingEventArgs,
-                                        wv2::iid_navigation_starting_handler>;
-using ProcessFailed =
-    EventHandler<wv2::ICoreWebView2ProcessFailedEventHandler,
-                 wv2::ICoreWebView2ProcessFailedEventArgs, wv2::iid_process_failed_handler>;
-using NewWindowRequested = EventHandler<wv2::ICoreWebView2NewWindowRequestedEventHandler,
-                                        wv2::ICoreWebView2NewWindowRequestedEventArgs,
-                                        wv2::iid_new_window_requested_handler>;
-
 // The registrations a view makes on its web view, taken back when the view goes.
 struct Registrations {
     wv2::EventRegistrationToken resource{};
@@ -203,16 +99,20 @@ struct Registrations {
     wv2::EventRegistrationToken failure{};
     wv2::EventRegistrationToken new_window{};
     wv2::EventRegistrationToken frame_navigation{};
+    wv2::EventRegistrationToken completed{};
+    wv2::EventRegistrationToken full_screen{};
+    wv2::EventRegistrationToken keys{};
 };
 
 // The web view that fills one window.
 class WebView2View final : public EmbeddedView {
 public:
     WebView2View(ComPtr<wv2::ICoreWebView2Controller> controller, ComPtr<wv2::ICoreWebView2> view,
-                 Registrations registrations)
+                 Registrations registrations, std::shared_ptr<PageState> state)
         : controller_(std::move(controller)),
           view_(std::move(view)),
-          registrations_(registrations) {}
+          registrations_(registrations),
+          state_(std::move(state)) {}
     WebView2View(const WebView2View&) = delete;
     WebView2View& operator=(const WebView2View&) = delete;
     WebView2View(WebView2View&&) = delete;
@@ -224,13 +124,19 @@ public:
         view_->remove_ProcessFailed(registrations_.failure);
         view_->remove_NewWindowRequested(registrations_.new_window);
         view_->remove_FrameNavigationStarting(registrations_.frame_navigation);
+        view_->remove_NavigationCompleted(registrations_.completed);
+        view_->remove_ContainsFullScreenElementChanged(registrations_.full_screen);
+        controller_->remove_AcceleratorKeyPressed(registrations_.keys);
         controller_->Close();
+        if (state_->controller.get() == controller_.get()) {
+            state_->controller.reset();
+        }
     }
 
     void fit(const RECT& client) override { controller_->put_Bounds(client); }
     void focus() override { controller_->MoveFocus(wv2::move_focus_programmatic); }
     void moved() override { controller_->NotifyParentWindowPositionChanged(); }
-    void set_visible(bool visible) override { controller_->put_IsVisible(visible ? TRUE : FALSE); }
+    void set_visible(bool visible) override { set_view_visible(*state_, visible); }
 
     Outcome<std::string> address() override {
         LPWSTR uri = nullptr;
@@ -253,6 +159,7 @@ private:
     ComPtr<wv2::ICoreWebView2Controller> controller_;
     ComPtr<wv2::ICoreWebView2> view_;
     Registrations registrations_;
+    std::shared_ptr<PageState> state_;
 };
 
 // Dispatches messages until `ready` holds. False when the loop was told to quit meanwhile; the
@@ -299,74 +206,31 @@ std::string hresult_text(HRESULT result) {
     return text;
 }
 
-std::optional<std::string> text_of(HRESULT got, LPWSTR raw) {
-    const TaskText owned(raw);
-    if (FAILED(got) || !owned) {
-        return std::nullopt;
-    }
-    return to_utf8(owned.get());
+// The runtime's processes of an earlier run outlive it briefly, holding the profile folder:
+// making the controller then fails with "resource in use" (HRESULT_FROM_WIN32(ERROR_BUSY)) or,
+// after they were killed, HRESULT_FROM_WIN32(ERROR_INVALID_STATE). It is tried again after these
+// waits, about ten seconds in all, before the failure stands.
+constexpr std::array<std::chrono::milliseconds, 7> busy_waits{
+    std::chrono::milliseconds{250},  std::chrono::milliseconds{500},
+    std::chrono::milliseconds{1000}, std::chrono::milliseconds{2000},
+    std::chrono::milliseconds{2000}, std::chrono::milliseconds{2000},
+    std::chrono::milliseconds{2000}};
+
+constexpr const wchar_t* start_colour_variable = L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR";
+
+void forget_start_colour() {
+    SetEnvironmentVariableW(start_colour_variable, nullptr);
 }
 
-// Parsed where it is needed rather than kept in a function's static: a guarded static would
-// bring the C++ library's thread-safe initialisation (and its condition variables) into the
-// program for this alone.
-Address app_origin_address() {
-    return *parse_address(app_origin);
-}
+// How long a view made again waits for the old browser's processes to end.
+constexpr std::chrono::milliseconds browser_exit_bound{10000};
 
-std::optional<std::string> referer_of(wv2::ICoreWebView2WebResourceRequest& request) {
-    ComPtr<wv2::ICoreWebView2HttpRequestHeaders> headers;
-    if (FAILED(request.get_Headers(headers.put())) || !headers) {
-        return std::nullopt;
-    }
-    LPWSTR raw = nullptr;
-    const HRESULT got = headers->GetHeader(L"Referer", &raw);
-    return text_of(got, raw);
-}
+// How long a window waits for its page to paint before it shows anyway.
+constexpr std::chrono::milliseconds first_show_bound{8000};
 
-bool is_document(wv2::ICoreWebView2WebResourceRequestedEventArgs& args) {
-    int context = 0;
-    return SUCCEEDED(args.get_ResourceContext(&context)) &&
-           context == wv2::resource_context_document;
-}
-
-// Answers one request to the page's origin from the store (one to the icon-font host from the
-// embedded font). A request that is not the page's gets an empty 403 and one the store cannot
-// answer an empty 500, so that nothing under the origin is ever fetched from elsewhere.
-void answer_from_store(const store::PageStore& store, PageRequests& page,
-                       wv2::ICoreWebView2Environment& environment,
-                       wv2::ICoreWebView2WebResourceRequestedEventArgs& args) {
-    ComPtr<wv2::ICoreWebView2WebResourceRequest> request;
-    LPWSTR raw_uri = nullptr;
-    if (FAILED(args.get_Request(request.put())) || !request || FAILED(request->get_Uri(&raw_uri))) {
-        return;
-    }
-    const TaskText uri(raw_uri);
-    if (!uri) {
-        return;
-    }
-    const std::string address = to_utf8(uri.get());
-    if (answer_icon_font(address, environment, args)) {
-        return;
-    }
-    ComPtr<IStream> body;
-    ComPtr<wv2::ICoreWebView2WebResourceResponse> response;
-    if (!page.allowed(address, is_document(args), referer_of(*request.get()))) {
-        environment.CreateWebResourceResponse(nullptr, 403, L"Forbidden", L"", response.put());
-    } else if (const auto answer = store.handle(address)) {
-        const auto& found = answer.value();
-        body = ComPtr<IStream>(
-            SHCreateMemStream(found.body.data(), static_cast<UINT>(found.body.size())));
-        const std::wstring reason = to_wide(found.reason);
-        environment.CreateWebResourceResponse(body.get(), found.status, reason.c_str(),
-                                              header_lines(found).c_str(), response.put());
-    } else {
-        environment.CreateWebResourceResponse(nullptr, 500, L"Internal Server Error", L"",
-                                              response.put());
-    }
-    if (response) {
-        args.put_Response(response.get());
-    }
+bool profile_busy(HRESULT result) {
+    return result == static_cast<HRESULT>(0x800700AAU) ||
+           result == static_cast<HRESULT>(0x8007139FU);
 }
 
 // What the web view shows and allows beyond its defaults. The interfaces added after the first
@@ -385,13 +249,18 @@ void apply_appearance(wv2::ICoreWebView2Controller& controller, wv2::ICoreWebVie
             shared_controller.query<wv2::ICoreWebView2Controller4>(wv2::iid_controller4)) {
         fourth->put_AllowExternalDrop(FALSE);
     }
-    if (settings.theme == app::Theme::Dark) {
-        const auto shared_view = ComPtr<wv2::ICoreWebView2>::share(&view);
-        ComPtr<wv2::ICoreWebView2Profile> profile;
-        if (const auto thirteenth = shared_view.query<wv2::ICoreWebView2_13>(wv2::iid_webview13);
-            thirteenth && SUCCEEDED(thirteenth->get_Profile(profile.put())) && profile) {
-            profile->put_PreferredColorScheme(wv2::preferred_color_scheme_dark);
-        }
+    const auto thirteenth =
+        ComPtr<wv2::ICoreWebView2>::share(&view).query<wv2::ICoreWebView2_13>(wv2::iid_webview13);
+    if (!thirteenth) {
+        return;
+    }
+    // The runtime's own download list opens at the top right by default, over the page's close
+    // button.
+    thirteenth->put_DefaultDownloadDialogCornerAlignment(wv2::download_dialog_bottom_right);
+    ComPtr<wv2::ICoreWebView2Profile> profile;
+    if (settings.theme == app::Theme::Dark && SUCCEEDED(thirteenth->get_Profile(profile.put())) &&
+        profile) {
+        profile->put_PreferredColorScheme(wv2::preferred_color_scheme_dark);
     }
 }
 
@@ -413,111 +282,7 @@ Status apply_settings(wv2::ICoreWebView2& view, const app::WindowSettings& windo
     return Done{};
 }
 
-// Requests matching the filter from every source, workers included, where the runtime can be
-// told so; an older runtime only knows the documents' own. An empty filter asks for nothing.
-HRESULT filter_requests(wv2::ICoreWebView2& view, const std::wstring& filter) {
-    if (filter.empty()) {
-        return S_OK;
-    }
-    const auto shared_view = ComPtr<wv2::ICoreWebView2>::share(&view);
-    if (const auto latest = shared_view.query<wv2::ICoreWebView2_22>(wv2::iid_webview22)) {
-        return latest->AddWebResourceRequestedFilterWithRequestSourceKinds(
-            filter.c_str(), wv2::web_resource_context_all, wv2::web_resource_request_source_all);
-    }
-    return view.AddWebResourceRequestedFilter(filter.c_str(), wv2::web_resource_context_all);
-}
-
-class ViewMaker;
-
-// What a window's handlers share: the page they bring back and the navigation the program started
-// itself, which no rule stops.
-struct PageState {
-    Win32Shell* shell = nullptr;
-    std::weak_ptr<Win32Window> window;
-    std::weak_ptr<ViewMaker> maker;
-    app::WindowSettings settings;
-    std::wstring start;
-    std::wstring own_load;
-    PageRequests requests{app_origin_address()};
-
-    void load_start(wv2::ICoreWebView2& view) {
-        own_load = start;
-        view.Navigate(start.c_str());
-    }
-};
-
-void on_navigation_starting(PageState& state, wv2::ICoreWebView2& view,
-                            wv2::ICoreWebView2NavigationStartingEventArgs& args) {
-    LPWSTR raw = nullptr;
-    const HRESULT got = args.get_Uri(&raw);
-    const auto address = text_of(got, raw);
-    if (!address) {
-        args.put_Cancel(TRUE);
-        return;
-    }
-    if (!state.own_load.empty() && to_wide(*address) == state.own_load) {
-        state.own_load.clear();
-        state.requests.expect_document(*address);
-        return;
-    }
-    switch (window::top_level_navigation(*address, app_origin_address(),
-                                         state.shell->context().open_pattern)) {
-        case window::TopLevelNavigation::Load:
-            state.requests.expect_document(*address);
-            return;
-        case window::TopLevelNavigation::OpenOutside:
-            args.put_Cancel(TRUE);
-            if (const auto opened = state.shell->open_with_default_handler(*address); !opened) {
-                // Else the click would just do nothing, with nowhere saying why.
-                const std::string warning =
-                    bridge::open_failure_script(*address, opened.failure().description);
-                (void)view.ExecuteScript(to_wide(warning).c_str(), nullptr);
-            }
-            return;
-        case window::TopLevelNavigation::Drop:
-            args.put_Cancel(TRUE);
-            return;
-    }
-}
-
-// A frame never holds a document of the page's origin: it would share the origin, and with it
-// the bridge, with whatever framed it.
-void on_frame_navigation_starting(wv2::ICoreWebView2NavigationStartingEventArgs& args) {
-    LPWSTR raw = nullptr;
-    const HRESULT got = args.get_Uri(&raw);
-    const auto address = text_of(got, raw);
-    if (!address || on_origin(*address, app_origin_address())) {
-        args.put_Cancel(TRUE);
-    }
-}
-
-// Windows the page's content opens are the runtime's own, sharing the session, so sign-in flows
-// work; none of them may show the page's origin.
-void on_new_window(wv2::ICoreWebView2NewWindowRequestedEventArgs& args) {
-    LPWSTR raw = nullptr;
-    const HRESULT got = args.get_Uri(&raw);
-    const auto address = text_of(got, raw);
-    if (!address || on_origin(*address, app_origin_address())) {
-        args.put_Handled(TRUE);
-    }
-}
-
-void recover_browser(const std::shared_ptr<PageState>& state);
-
-void on_process_failed(const std::shared_ptr<PageState>& state, wv2::ICoreWebView2& view,
-                       wv2::ICoreWebView2ProcessFailedEventArgs& args) {
-    int kind = -1;
-    if (FAILED(args.get_ProcessFailedKind(&kind))) {
-        return;
-    }
-    // The page is the program's whole interface: bring it back rather than leave an error page
-    // or a dead window.
-    if (kind == wv2::process_failed_render_exited) {
-        state->load_start(view);
-    } else if (kind == wv2::process_failed_browser_exited) {
-        recover_browser(state);
-    }
-}
+}  // namespace
 
 using EnvironmentMade = std::function<void(Outcome<ComPtr<wv2::ICoreWebView2Environment>>)>;
 
@@ -530,6 +295,13 @@ public:
 
     void make_environment(const EnvironmentMade& done) {
         const auto& windows = shell_.context().settings.windows;
+        // The runtime reads it when it starts: the first frame is then clear rather than white.
+        // Only while the views are made (forget_start_colour), else every program the shell
+        // starts would inherit it.
+        if (std::any_of(windows.begin(), windows.end(),
+                        [](const auto& each) { return each.transparent; })) {
+            SetEnvironmentVariableW(start_colour_variable, L"00000000");
+        }
         std::wstring arguments = default_browser_arguments;
         if (!windows.empty() && windows.front().extra_browser_arguments) {
             arguments = to_wide(*windows.front().extra_browser_arguments);
@@ -556,8 +328,8 @@ public:
     // Gives the window its web view and opens its page; `done` learns how it went. A window closed
     // meanwhile is no failure: it simply gets no view.
     void make_view(const ComPtr<wv2::ICoreWebView2Environment>& environment,
-                   const std::shared_ptr<PageState>& state,
-                   const std::function<void(Status)>& done) {
+                   const std::shared_ptr<PageState>& state, const std::function<void(Status)>& done,
+                   std::size_t attempt = 0) {
         const auto window = state->window.lock();
         if (!window || window->hwnd() == nullptr) {
             done(Done{});
@@ -565,7 +337,7 @@ public:
         }
         const std::string label = window->label();
         const auto handler = make_com<ControllerCompletion>(
-            [self = weak_from_this().lock(), environment, state, done, label](
+            [self = weak_from_this().lock(), environment, state, done, label, attempt](
                 HRESULT error, wv2::ICoreWebView2Controller* created) {
                 const auto controller = ComPtr<wv2::ICoreWebView2Controller>::share(created);
                 const auto still = state->window.lock();
@@ -574,6 +346,13 @@ public:
                         controller->Close();
                     }
                     done(Done{});
+                    return;
+                }
+                if (profile_busy(error) && attempt < busy_waits.size()) {
+                    self->shell_.post_after(
+                        busy_waits[attempt], [self, environment, state, done, attempt] {
+                            self->make_view(environment, state, done, attempt + 1);
+                        });
                     return;
                 }
                 if (FAILED(error) || !controller) {
@@ -640,10 +419,11 @@ private:
             controller->Close();
             return Done{};
         }
+        refuse_all_held(*state);
+        state->requests = PageRequests(app_origin_address());
+        state->environment = environment;
         const auto requested = make_com<ResourceRequested>(
-            [&store = shell_.page_store(), environment, state](wv2::ICoreWebView2&, auto& args) {
-                answer_from_store(store, state->requests, *environment.get(), args);
-            });
+            [state](wv2::ICoreWebView2&, auto& args) { on_resource_requested(state, args); });
         const auto received =
             make_com<MessageReceived>([&shell = shell_, state](wv2::ICoreWebView2&, auto& args) {
                 LPWSTR raw_source = nullptr;
@@ -662,7 +442,7 @@ private:
             });
         const auto navigation =
             make_com<NavigationStarting>([state](wv2::ICoreWebView2& sender, auto& args) {
-                on_navigation_starting(*state, sender, args);
+                on_navigation_starting(state, sender, args);
             });
         const auto failed =
             make_com<ProcessFailed>([state](wv2::ICoreWebView2& sender, auto& args) {
@@ -670,8 +450,32 @@ private:
             });
         const auto new_window = make_com<NewWindowRequested>(
             [](wv2::ICoreWebView2&, auto& args) { on_new_window(args); });
-        const auto frame_navigation = make_com<NavigationStarting>(
-            [](wv2::ICoreWebView2&, auto& args) { on_frame_navigation_starting(args); });
+        const auto completed = make_com<NavigationCompleted>(
+            [state](wv2::ICoreWebView2&, auto& /*args*/) { on_navigation_completed(*state); });
+        const auto full_screen = make_com<FullScreenChanged>([state](wv2::ICoreWebView2& sender) {
+            BOOL full = FALSE;
+            const auto target = state->window.lock();
+            if (target && SUCCEEDED(sender.get_ContainsFullScreenElement(&full))) {
+                target->set_full_screen(full != FALSE);
+            }
+        });
+        // Alt+F4 with the focus in the page is the runtime's key: it is reported not to reach
+        // the window, which then closes as the system's close command would close it.
+        const auto keys = make_com<AcceleratorKeyHandler>(
+            [hwnd = window->hwnd()](wv2::ICoreWebView2AcceleratorKeyPressedEventArgs& args) {
+                int kind = -1;
+                UINT key = 0;
+                if (SUCCEEDED(args.get_KeyEventKind(&kind)) &&
+                    kind == wv2::key_event_system_key_down &&
+                    SUCCEEDED(args.get_VirtualKey(&key)) && key == VK_F4) {
+                    args.put_Handled(TRUE);
+                    PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+                }
+            });
+        const auto frame_navigation =
+            make_com<NavigationStarting>([state](wv2::ICoreWebView2&, auto& args) {
+                on_frame_navigation_starting(*state, args);
+            });
         Registrations tokens;
         // The page's origin, and the icon-font host its style sheet names.
         if (FAILED(filter_requests(*view.get(), to_wide(std::string(app_origin) + "/*"))) ||
@@ -682,12 +486,24 @@ private:
             FAILED(view->add_ProcessFailed(failed.get(), &tokens.failure)) ||
             FAILED(view->add_NewWindowRequested(new_window.get(), &tokens.new_window)) ||
             FAILED(view->add_FrameNavigationStarting(frame_navigation.get(),
-                                                     &tokens.frame_navigation))) {
+                                                     &tokens.frame_navigation)) ||
+            FAILED(view->add_NavigationCompleted(completed.get(), &tokens.completed)) ||
+            FAILED(view->add_ContainsFullScreenElementChanged(full_screen.get(),
+                                                              &tokens.full_screen)) ||
+            FAILED(controller->add_AcceleratorKeyPressed(keys.get(), &tokens.keys))) {
             controller->Close();
             return Failure{"the web view cannot be connected to the page store and the bridge"};
         }
+        state->controller = controller;
+        state->painted = false;
         state->load_start(*view.get());
-        window->attach(std::make_unique<WebView2View>(controller, view, tokens));
+        window->attach(std::make_unique<WebView2View>(controller, view, tokens, state));
+        // Shown at the latest after this, painted or not: never a window that cannot be seen.
+        state->shell->post_after(first_show_bound, [weak = std::weak_ptr<Win32Window>(window)] {
+            if (const auto still = weak.lock()) {
+                still->first_show();
+            }
+        });
         return Done{};
     }
 
@@ -696,8 +512,22 @@ private:
     wv2::CreateEnvironmentEntry entry_;
 };
 
-// The browser process is gone and the web view with it: a new environment, a new view, the page
-// again. Done from the loop, not inside the runtime's own callback.
+namespace {
+
+// A window without its web view shows nothing and cannot be closed from inside: the user is told
+// as at start, and the program ends. Out of the runtime's callback, since the box waits for the
+// user.
+void fail_to_recover(Win32Shell& shell, const Failure& failure) {
+    shell.post_to_ui_thread([&shell, failure] {
+        const Failure told{"the web view cannot be brought back: " + failure.description};
+        std::fprintf(stderr, "failed to run app: %s\n", told.description.c_str());
+        show_failure_notice(told);
+        shell.exit_process(1);
+    });
+}
+
+}  // namespace
+
 void recover_browser(const std::shared_ptr<PageState>& state) {
     state->shell->post_to_ui_thread([state] {
         const auto window = state->window.lock();
@@ -705,22 +535,59 @@ void recover_browser(const std::shared_ptr<PageState>& state) {
         if (!window || window->hwnd() == nullptr || !maker) {
             return;
         }
+        refuse_all_held(*state);
         window->attach(nullptr);
-        maker->make_environment([state, maker](auto made) {
-            if (!made) {
-                std::fprintf(stderr, "the web view cannot be brought back: %s\n",
-                             made.failure().description.c_str());
+        // Made again once only, whichever comes first: the old browser's exit, or the bound.
+        auto pending = std::make_shared<bool>(true);
+        const auto remake = [state, maker, pending] {
+            if (!std::exchange(*pending, false)) {
                 return;
             }
-            maker->make_view(made.value(), state, [](const Status& status) {
-                if (!status) {
-                    std::fprintf(stderr, "the web view cannot be brought back: %s\n",
-                                 status.failure().description.c_str());
+            maker->make_environment([state, maker](auto made) {
+                if (!made) {
+                    fail_to_recover(*state->shell, made.failure());
+                    return;
                 }
+                maker->make_view(made.value(), state, [state](const Status& status) {
+                    forget_start_colour();
+                    if (!status) {
+                        fail_to_recover(*state->shell, status.failure());
+                    }
+                });
+            });
+        };
+        // The old browser's processes hold the profile folder until they have all ended: the
+        // environment says when, where it can; a new one made earlier would find it in use.
+        const auto fifth =
+            state->environment.query<wv2::ICoreWebView2Environment5>(wv2::iid_environment5);
+        if (!fifth) {
+            remake();
+            return;
+        }
+        auto token = std::make_shared<wv2::EventRegistrationToken>();
+        const auto exited = make_com<BrowserExitedHandler>([state, fifth, token, remake] {
+            state->shell->post_to_ui_thread([fifth, token, remake] {
+                fifth->remove_BrowserProcessExited(*token);
+                remake();
             });
         });
+        if (FAILED(fifth->add_BrowserProcessExited(exited.get(), token.get()))) {
+            remake();
+            return;
+        }
+        state->shell->post_after(browser_exit_bound, remake);
     });
 }
+
+void PageState::load_start(wv2::ICoreWebView2& view) {
+    own_load = start;
+    if (const auto held = requests.expect_document(to_utf8(start))) {
+        answer_held(*this, *held, PageAnswer::Page);
+    }
+    view.Navigate(start.c_str());
+}
+
+namespace {
 
 std::wstring start_address(const app::WindowSettings& settings) {
     const bool absolute = settings.page.find("://") != std::string::npos;
@@ -737,24 +604,6 @@ std::wstring start_address(const app::WindowSettings& settings) {
 std::shared_ptr<ViewMaker> current_maker;
 
 }  // namespace
-
-bool is_app_document(std::string_view address) {
-    return on_origin(address, app_origin_address());
-}
-
-std::wstring header_lines(const store::PageResponse& response) {
-    std::string lines;
-    for (const auto& [name, value] : response.headers) {
-        if (name.empty()) {
-            continue;
-        }
-        if (!lines.empty()) {
-            lines += "\r\n";
-        }
-        lines.append(name).append(": ").append(value);
-    }
-    return to_wide(lines);
-}
 
 Status attach_web_views(Win32Shell& shell, const WebRuntime& runtime) {
     const std::wstring library = runtime.engine_library();
@@ -774,10 +623,6 @@ Status attach_web_views(Win32Shell& shell, const WebRuntime& runtime) {
                        " offers no way to start it"};
     }
     const auto& all = shell.context().settings.windows;
-    // The runtime reads it when it starts: the first frame is then clear rather than white.
-    if (std::any_of(all.begin(), all.end(), [](const auto& each) { return each.transparent; })) {
-        SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"00000000");
-    }
     current_maker = std::make_shared<ViewMaker>(shell, runtime, entry);
     const auto& maker = current_maker;
 
@@ -813,6 +658,7 @@ Status attach_web_views(Win32Shell& shell, const WebRuntime& runtime) {
             return **made;
         }
     }
+    forget_start_colour();
     return Done{};
 }
 

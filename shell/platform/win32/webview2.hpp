@@ -32,9 +32,15 @@ inline constexpr int web_resource_context_all = 0;
 inline constexpr int preferred_color_scheme_dark = 2;
 // COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC, the first value of its enumeration.
 inline constexpr int move_focus_programmatic = 0;
-// COREWEBVIEW2_PROCESS_FAILED_KIND: BROWSER_PROCESS_EXITED first, RENDER_PROCESS_EXITED second.
+// COREWEBVIEW2_PROCESS_FAILED_KIND: BROWSER_PROCESS_EXITED, RENDER_PROCESS_EXITED,
+// RENDER_PROCESS_UNRESPONSIVE, FRAME_RENDER_PROCESS_EXITED, UTILITY_PROCESS_EXITED,
+// SANDBOX_HELPER_PROCESS_EXITED, GPU_PROCESS_EXITED, in this order.
 inline constexpr int process_failed_browser_exited = 0;
 inline constexpr int process_failed_render_exited = 1;
+inline constexpr int process_failed_render_unresponsive = 2;
+// COREWEBVIEW2_DEFAULT_DOWNLOAD_DIALOG_CORNER_ALIGNMENT: TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT,
+// BOTTOM_RIGHT.
+inline constexpr int download_dialog_bottom_right = 3;
 // COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL: documents, shared and service workers.
 inline constexpr int web_resource_request_source_all = static_cast<int>(0xFFFFFFFFU);
 
@@ -139,12 +145,22 @@ public:
 // COREWEBVIEW2_WEB_RESOURCE_CONTEXT: what a request loads.
 inline constexpr int resource_context_document = 1;
 
+// {C10E7F7B-B585-46F0-A623-8BEFBF3E4EE0}
+inline constexpr IID iid_deferral = {
+    0xc10e7f7b, 0xb585, 0x46f0, {0xa6, 0x23, 0x8b, 0xef, 0xbf, 0x3e, 0x4e, 0xe0}};
+
+// An event whose answer comes later: the runtime waits for Complete.
+class ICoreWebView2Deferral : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Complete() = 0;
+};
+
 class ICoreWebView2WebResourceRequestedEventArgs : public IUnknown {
 public:
     virtual HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** response) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetDeferral(IUnknown**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_ResourceContext(int* context) = 0;
 };
 
@@ -187,6 +203,31 @@ public:
                                              ICoreWebView2NavigationStartingEventArgs* args) = 0;
 };
 
+// {E45D98B1-AFEF-45BE-8BAF-6C7728867F73}
+inline constexpr IID iid_full_screen_changed_handler = {
+    0xe45d98b1, 0xafef, 0x45be, {0x8b, 0xaf, 0x6c, 0x77, 0x28, 0x86, 0x7f, 0x73}};
+
+// Implemented by the program: an element of the page entered or left full screen. The event has
+// no arguments; `args` is null.
+class ICoreWebView2ContainsFullScreenElementChangedEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown* args) = 0;
+};
+
+// {D33A35BF-1C49-4F98-93AB-006E0533FE1C}
+inline constexpr IID iid_navigation_completed_handler = {
+    0xd33a35bf, 0x1c49, 0x4f98, {0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c}};
+
+// Only handed to the handler: that the navigation ended is all the program reads of it.
+class ICoreWebView2NavigationCompletedEventArgs : public IUnknown {};
+
+// Implemented by the program: the page has come (or its error page has).
+class ICoreWebView2NavigationCompletedEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2NavigationCompletedEventArgs* args) = 0;
+};
+
 class ICoreWebView2ProcessFailedEventArgs : public IUnknown {
 public:
     virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(int* kind) = 0;
@@ -221,6 +262,44 @@ public:
     virtual HRESULT STDMETHODCALLTYPE
     CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                               ICoreWebView2WebResourceResponse** response) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(IUnknown*,
+                                                                     EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventRegistrationToken) = 0;
+};
+
+// Only handed to the handler: that the browser's processes are gone is all the program reads.
+class ICoreWebView2BrowserProcessExitedEventArgs : public IUnknown {};
+
+// {FA504257-A216-4911-A860-FE8825712861}
+inline constexpr IID iid_browser_exited_handler = {
+    0xfa504257, 0xa216, 0x4911, {0xa8, 0x60, 0xfe, 0x88, 0x25, 0x71, 0x28, 0x61}};
+
+// Implemented by the program: every process of the environment's browser has ended.
+class ICoreWebView2BrowserProcessExitedEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Environment* sender,
+                                             ICoreWebView2BrowserProcessExitedEventArgs* args) = 0;
+};
+
+// {319E423D-E0D7-4B8D-9254-AE9475DE9B17}
+inline constexpr IID iid_environment5 = {
+    0x319e423d, 0xe0d7, 0x4b8d, {0x92, 0x54, 0xae, 0x94, 0x75, 0xde, 0x9b, 0x17}};
+
+class ICoreWebView2Environment5 : public ICoreWebView2Environment {
+public:
+    // ICoreWebView2Environment2
+    virtual HRESULT STDMETHODCALLTYPE CreateWebResourceRequest(LPCWSTR, LPCWSTR, IStream*, LPCWSTR,
+                                                               IUnknown**) = 0;
+    // ICoreWebView2Environment3
+    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2CompositionController(HWND, IUnknown*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2PointerInfo(IUnknown**) = 0;
+    // ICoreWebView2Environment4
+    virtual HRESULT STDMETHODCALLTYPE GetAutomationProviderForWindow(HWND, IUnknown**) = 0;
+    // ICoreWebView2Environment5
+    virtual HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(
+        ICoreWebView2BrowserProcessExitedEventHandler* handler, EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventRegistrationToken token) = 0;
 };
 
 class ICoreWebView2Settings : public IUnknown {
@@ -262,6 +341,30 @@ public:
     virtual HRESULT STDMETHODCALLTYPE put_PreferredColorScheme(int scheme) = 0;
 };
 
+// COREWEBVIEW2_KEY_EVENT_KIND: KEY_DOWN, KEY_UP, SYSTEM_KEY_DOWN (with Alt), SYSTEM_KEY_UP.
+inline constexpr int key_event_system_key_down = 2;
+
+class ICoreWebView2AcceleratorKeyPressedEventArgs : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE get_KeyEventKind(int* kind) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_PhysicalKeyStatus(void*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
+};
+
+// {B29C7E28-FA79-41A8-8E44-65811C76DCB2}
+inline constexpr IID iid_accelerator_key_handler = {
+    0xb29c7e28, 0xfa79, 0x41a8, {0x8e, 0x44, 0x65, 0x81, 0x1c, 0x76, 0xdc, 0xb2}};
+
+// Implemented by the program: a key the web view would take as an accelerator.
+class ICoreWebView2AcceleratorKeyPressedEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Controller* sender,
+                                             ICoreWebView2AcceleratorKeyPressedEventArgs* args) = 0;
+};
+
 class ICoreWebView2Controller : public IUnknown {
 public:
     virtual HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) = 0;
@@ -281,8 +384,8 @@ public:
     virtual HRESULT STDMETHODCALLTYPE remove_GotFocus(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_LostFocus(IUnknown*, EventRegistrationToken*) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken) = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(IUnknown*,
-                                                                EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(
+        ICoreWebView2AcceleratorKeyPressedEventHandler* handler, EventRegistrationToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND*) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND) = 0;
@@ -331,8 +434,8 @@ public:
     virtual HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_HistoryChanged(IUnknown*, EventRegistrationToken*) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_HistoryChanged(EventRegistrationToken) = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_NavigationCompleted(IUnknown*,
-                                                              EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_NavigationCompleted(
+        ICoreWebView2NavigationCompletedEventHandler* handler, EventRegistrationToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(
         ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token) = 0;
@@ -379,8 +482,9 @@ public:
     virtual HRESULT STDMETHODCALLTYPE AddHostObjectToScript(LPCWSTR, VARIANT*) = 0;
     virtual HRESULT STDMETHODCALLTYPE RemoveHostObjectFromScript(LPCWSTR) = 0;
     virtual HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() = 0;
-    virtual HRESULT STDMETHODCALLTYPE
-    add_ContainsFullScreenElementChanged(IUnknown*, EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(
+        ICoreWebView2ContainsFullScreenElementChangedEventHandler* handler,
+        EventRegistrationToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE
         remove_ContainsFullScreenElementChanged(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL*) = 0;

@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -61,6 +62,7 @@ Win32Shell::~Win32Shell() {
     windows_.clear();
     tray_.reset();
     if (task_window_) {
+        SetWindowLongPtrW(task_window_.get(), GWLP_USERDATA, 0);
         // Tasks still queued would never run; free them with the window they were sent to.
         MSG message{};
         while (PeekMessageW(&message, task_window_.get(), task_message_, task_message_,
@@ -90,7 +92,7 @@ Status Win32Shell::start() {
     if (!task_window_ || task_message_ == 0 || second_start_message_ == 0) {
         return Failure{"the event loop cannot be set up"};
     }
-    SetWindowLongPtrW(task_window_.get(), GWLP_USERDATA, static_cast<LONG_PTR>(task_message_));
+    SetWindowLongPtrW(task_window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     auto icon = icon_from(context_.window_icon);
     if (!icon) {
         return icon.failure();
@@ -118,9 +120,9 @@ Status Win32Shell::create_tray(TrayHooks hooks) {
     return Done{};
 }
 
-Status Win32Shell::create_windows() {
+Status Win32Shell::create_windows(bool until_painted) {
     for (const auto& settings : context_.settings.windows) {
-        auto window = Win32Window::create(*this, settings, window_icon_.get());
+        auto window = Win32Window::create(*this, settings, window_icon_.get(), until_painted);
         if (!window) {
             return window.failure();
         }
@@ -164,6 +166,13 @@ void Win32Shell::post_to_ui_thread(runtime::Task task) {
     if (PostMessageW(task_window_.get(), task_message_, 0,
                      reinterpret_cast<LPARAM>(queued.get())) != FALSE) {
         static_cast<void>(queued.release());  // the UI thread owns it now
+    }
+}
+
+void Win32Shell::post_after(std::chrono::milliseconds wait, runtime::Task task) {
+    const UINT_PTR id = ++next_timer_;
+    if (SetTimer(task_window_.get(), id, static_cast<UINT>(wait.count()), nullptr) != 0) {
+        timed_.emplace_back(id, std::move(task));
     }
 }
 
@@ -225,10 +234,22 @@ void Win32Shell::on_page_text(const std::shared_ptr<Win32Window>& window, std::s
 }
 
 LRESULT CALLBACK Win32Shell::task_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    const auto task_message = static_cast<UINT>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (task_message != 0 && message == task_message) {
+    auto* shell = reinterpret_cast<Win32Shell*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (shell != nullptr && message == shell->task_message_) {
         const std::unique_ptr<runtime::Task> task(reinterpret_cast<runtime::Task*>(lparam));
         (*task)();
+        return 0;
+    }
+    if (shell != nullptr && message == WM_TIMER) {
+        KillTimer(hwnd, wparam);
+        const auto found =
+            std::find_if(shell->timed_.begin(), shell->timed_.end(),
+                         [wparam](const auto& each) { return each.first == wparam; });
+        if (found != shell->timed_.end()) {
+            const runtime::Task task = std::move(found->second);
+            shell->timed_.erase(found);
+            task();
+        }
         return 0;
     }
     return DefWindowProcW(hwnd, message, wparam, lparam);

@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bridge/page_bridge.hpp"
 #include "platform/win32/tray_icon.hpp"
@@ -36,7 +39,8 @@ public:
     // The steps of the run operation, in this order.
     Status start();
     Status create_tray(TrayHooks hooks = {});
-    Status create_windows();
+    // With `until_painted`, the windows show once their page has painted (Win32Window).
+    Status create_windows(bool until_painted = false);
     // Runs the loop until the last window is gone; returns the exit status.
     int run_loop();
 
@@ -46,6 +50,8 @@ public:
     // Runs the task from the UI thread's loop later, even when called on that thread: for work
     // that must not run inside the callback that asks for it.
     void post_to_ui_thread(runtime::Task task);
+    // Runs the task from the UI thread's loop once `wait` has passed.
+    void post_after(std::chrono::milliseconds wait, runtime::Task task);
     Status open_with_default_handler(std::string address) override;
     [[noreturn]] void exit_process(int status) override;
 
@@ -76,6 +82,8 @@ private:
     UINT task_message_ = 0;
     UINT second_start_message_ = 0;
     UniqueWindow task_window_;
+    std::vector<std::pair<UINT_PTR, runtime::Task>> timed_;
+    UINT_PTR next_timer_ = 0;
     UniqueIcon window_icon_;
     std::unique_ptr<TrayIcon> tray_;
     std::map<std::string, std::shared_ptr<Win32Window>, std::less<>> windows_;

@@ -2,6 +2,9 @@
 
 #include <dwmapi.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/win32/native_codes.hpp"
 #include "platform/win32/single_instance.hpp"
 #include "platform/win32/wide_text.hpp"
@@ -51,6 +54,10 @@ SIZE outer_size(const app::WindowSettings& settings, SIZE client, unsigned dpi) 
     return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
+window::Rect rect_of(const RECT& rect) {
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
 SIZE physical(const app::LogicalSize& size, unsigned dpi) {
     return {window::to_physical(size.width, scale_of(dpi)),
             window::to_physical(size.height, scale_of(dpi))};
@@ -70,8 +77,9 @@ Win32Window::~Win32Window() {
 
 Outcome<std::shared_ptr<Win32Window>> Win32Window::create(Win32Shell& shell,
                                                           const app::WindowSettings& settings,
-                                                          HICON icon) {
+                                                          HICON icon, bool until_painted) {
     auto window = std::make_shared<Win32Window>(shell, settings);
+    window->show_held_ = until_painted && settings.visible;
     if (auto built = window->build(icon); !built) {
         return built.failure();
     }
@@ -109,18 +117,54 @@ Status Win32Window::build(HICON icon) {
     if (settings_.center) {
         centre();
     }
-    if (settings_.visible) {
-        ShowWindow(hwnd, settings_.maximized ? SW_SHOWMAXIMIZED
-                         : settings_.focused ? SW_SHOW
-                                             : SW_SHOWNOACTIVATE);
-        if (settings_.focused) {
-            SetForegroundWindow(hwnd);
-        }
+    if (settings_.visible && !show_held_) {
+        show_as_set();
     } else if (settings_.maximized) {
         ShowWindow(hwnd, SW_MAXIMIZE);
         ShowWindow(hwnd, SW_HIDE);
     }
     return Done{};
+}
+
+void Win32Window::set_full_screen(bool full) {
+    HWND hwnd = window_.get();
+    if (hwnd == nullptr || full == before_full_screen_.has_value()) {
+        return;
+    }
+    if (!full) {
+        const WINDOWPLACEMENT placement = *std::exchange(before_full_screen_, std::nullopt);
+        SetWindowPlacement(hwnd, &placement);
+        return;
+    }
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (GetWindowPlacement(hwnd, &placement) == FALSE ||
+        GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor) == FALSE) {
+        return;
+    }
+    before_full_screen_ = placement;
+    const RECT& area = monitor.rcMonitor;
+    SetWindowPos(hwnd, HWND_TOP, area.left, area.top, area.right - area.left,
+                 area.bottom - area.top, SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+}
+
+void Win32Window::show_as_set() {
+    HWND hwnd = window_.get();
+    ShowWindow(hwnd, settings_.maximized ? SW_SHOWMAXIMIZED
+                     : settings_.focused ? SW_SHOW
+                                         : SW_SHOWNOACTIVATE);
+    if (settings_.focused) {
+        SetForegroundWindow(hwnd);
+    }
+}
+
+void Win32Window::first_show() {
+    if (show_held_ && window_) {
+        show_held_ = false;
+        show_as_set();
+    }
 }
 
 void Win32Window::centre() {
@@ -130,14 +174,18 @@ void Win32Window::centre() {
         FALSE) {
         return;
     }
-    RECT client{};
-    GetClientRect(window_.get(), &client);
-    const RECT& area = monitor.rcMonitor;  // the whole display, taskbar included
-    const auto at =
-        window::centre_position({area.left, area.top, area.right, area.bottom},
-                                {client.right - client.left, client.bottom - client.top});
-    SetWindowPos(window_.get(), nullptr, at.x, at.y, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The client area asked for may not fit a small or highly scaled display: fitted to its work
+    // area, the whole window stays on screen, its edges and title bar within reach.
+    const unsigned own = dpi();
+    const SIZE wanted = physical(settings_.initial_size, own);
+    const auto min = settings_.min_size.effective();
+    const SIZE minimum = min ? physical(*min, own) : SIZE{0, 0};
+    const SIZE outer = outer_size(settings_, wanted, own);
+    const auto at = window::fit_window(rect_of(monitor.rcMonitor), rect_of(monitor.rcWork),
+                                       {wanted.cx, wanted.cy}, {minimum.cx, minimum.cy},
+                                       {outer.cx - wanted.cx, outer.cy - wanted.cy});
+    SetWindowPos(window_.get(), nullptr, at.left, at.top, at.width(), at.height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 unsigned Win32Window::dpi() const {
@@ -289,14 +337,19 @@ void Win32Window::maximised_bounds(MINMAXINFO& info) const {
                                     &monitor) == FALSE) {
         return;
     }
-    const RECT& work = monitor.rcWork;
-    // Relative to the monitor, as the system reads it.
-    info.ptMaxPosition = {work.left - monitor.rcMonitor.left, work.top - monitor.rcMonitor.top};
-    info.ptMaxSize = {work.right - work.left, work.bottom - work.top};
+    // The system reads the answer against the primary monitor and adjusts it for this one.
+    const auto bounds =
+        window::maximised_info(rect_of(monitor.rcMonitor), rect_of(monitor.rcWork),
+                               {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+    info.ptMaxPosition = {bounds.position.x, bounds.position.y};
+    info.ptMaxSize = {bounds.size.width, bounds.size.height};
+    if (bounds.largest.width > 0) {
+        info.ptMaxTrackSize = {bounds.largest.width, bounds.largest.height};
+    }
 }
 
 std::optional<window::HitResult> Win32Window::on_mouse_text(std::string_view text) {
-    if (!window_ || settings_.decorations ||
+    if (!window_ || settings_.decorations || before_full_screen_ ||
         (GetWindowLongPtrW(window_.get(), GWL_STYLE) & WS_THICKFRAME) == 0 ||
         IsZoomed(window_.get()) != FALSE) {
         return std::nullopt;
@@ -349,7 +402,8 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             }
             if (const auto max = settings_.max_size.effective()) {
                 const SIZE outer = outer_size(settings_, physical(*max, own), own);
-                info->ptMaxTrackSize = {outer.cx, outer.cy};
+                info->ptMaxTrackSize = {std::min(outer.cx, info->ptMaxTrackSize.x),
+                                        std::min(outer.cy, info->ptMaxTrackSize.y)};
             }
             return 0;
         }

@@ -41,9 +41,19 @@ public:
 class Win32Window final : public runtime::WindowHandle,
                           public std::enable_shared_from_this<Win32Window> {
 public:
+    // With `until_painted`, a window the settings show stays hidden until first_show().
     static Outcome<std::shared_ptr<Win32Window>> create(Win32Shell& shell,
                                                         const app::WindowSettings& settings,
-                                                        HICON icon);
+                                                        HICON icon, bool until_painted = false);
+
+    // The page shows an element full screen: the window covers its whole monitor, taskbar
+    // included; leaving, it comes back to exactly its placement before (normal or maximised,
+    // position and size).
+    void set_full_screen(bool full);
+
+    // Shows a window whose first show was held back until its page painted; nothing for any
+    // other window, or a second time.
+    void first_show();
 
     Win32Window(Win32Shell& shell, app::WindowSettings settings);
     ~Win32Window() override;
@@ -75,6 +85,7 @@ public:
 
 private:
     Status build(HICON icon);
+    void show_as_set();
     void centre();
     [[nodiscard]] unsigned dpi() const;
     [[nodiscard]] Status gone() const;
@@ -88,6 +99,8 @@ private:
     app::WindowSettings settings_;
     UniqueWindow window_;
     std::unique_ptr<EmbeddedView> view_;
+    bool show_held_ = false;
+    std::optional<WINDOWPLACEMENT> before_full_screen_;
 };
 
 }  // namespace qorvi::win32

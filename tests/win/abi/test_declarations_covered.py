@@ -14,7 +14,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # The header's classes that fold several published interfaces into one, and the last of them.
-FOLDED = {"ICoreWebView2_13": "ICoreWebView2_13", "ICoreWebView2_22": "ICoreWebView2_22"}
+FOLDED = {"ICoreWebView2_13": "ICoreWebView2_13", "ICoreWebView2_22": "ICoreWebView2_22",
+          "ICoreWebView2Environment5": "ICoreWebView2Environment5"}
 # The slot test's shorthands: macro -> the header class it names.
 SHORTHANDS = {"QORVI_CONTROLLER": "ICoreWebView2Controller",
               "QORVI_CONTROLLER3": "ICoreWebView2Controller3",

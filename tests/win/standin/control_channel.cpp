@@ -11,6 +11,7 @@
 
 #include "call_log.hpp"
 #include "dispatcher.hpp"
+#include "environment.hpp"
 #include "references.hpp"
 #include "web_view.hpp"
 
@@ -127,6 +128,12 @@ nlohmann::json run(const nlohmann::json& command) {
         }
         return nlohmann::json::object();
     }
+    if (what == "fail_controllers") {
+        fail_controllers(
+            static_cast<HRESULT>(std::stoul(command.at("code").get<std::string>(), nullptr, 16)),
+            command.value("count", 0));
+        return nlohmann::json::object();
+    }
     WebView* view = WebView::current();
     if (view == nullptr) {
         return {{"error", "no open web view"}};
@@ -148,10 +155,20 @@ nlohmann::json run(const nlohmann::json& command) {
     if (what == "navigate") {
         return view->fire_navigation(wide(command.at("uri").get<std::string>()),
                                      command.value("user", false), command.value("frame", false),
-                                     headers_of(command));
+                                     headers_of(command), command.value("document", true));
+    }
+    if (what == "load_page") {
+        return view->load_page(wide(command.value("uri", "")), command.value("referer", "full"),
+                               command.value("order", "after"));
     }
     if (what == "process_failed") {
         return view->fire_process_failed(command.value("kind", 0));
+    }
+    if (what == "key") {
+        return view->fire_key(command.value("kind", 0), command.value("key", 0U));
+    }
+    if (what == "full_screen") {
+        return view->fire_full_screen(command.value("full", true));
     }
     if (what == "new_window") {
         return view->fire_new_window(wide(command.at("uri").get<std::string>()));

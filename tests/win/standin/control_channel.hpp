@@ -16,8 +16,21 @@ namespace qorvi::standin {
 //   {"do":"navigate","uri":U,"user":B,"frame":B,"headers":{N:V}}
 //                                               NavigationStarting or FrameNavigationStarting,
 //                                               with the Cancel the program set; unless
-//                                               cancelled, the document's request follows
+//                                               cancelled (or "document":false), the document's
+//                                               request follows
+//   {"do":"load_page","uri":U,"referer":R,"order":O}
+//                                               the main frame loads U (none: its page again, as
+//                                               F5 does): the document asked for "after" the
+//                                               navigation event, "before" it or "twice", then
+//                                               what the served document names, with a Referer
+//                                               "full", "origin" or "none"; a held (deferred)
+//                                               answer comes later as a "deferred_answer" line
 //   {"do":"process_failed","kind":K}            ProcessFailed of that kind
+//   {"do":"key","kind":K,"key":V}               AcceleratorKeyPressed on the view's controller, of
+//                                               that key event kind and virtual key; whether the
+//                                               program handled it
+//   {"do":"full_screen","full":B}               an element enters (true) or leaves full screen:
+//                                               ContainsFullScreenElementChanged
 //   {"do":"new_window","uri":U}                 NewWindowRequested, with Handled and NewWindow
 //   {"do":"close_parent"}                       WM_CLOSE to the web view's window
 //   {"do":"send_parent","message":M,"wparam":W,"rect":[l,t,r,b]}
@@ -31,6 +44,7 @@ namespace qorvi::standin {
 //                                               a top-level window of the stand-in's own, for the
 //                                               test to move activation to and back; of the
 //                                               class and title given (both optional)
+//   {"do":"fail_controllers","code":C,"count":N} the next N controllers fail with C (hexadecimal)
 //   {"do":"report"}                             the program's objects held, the stand-in's alive
 //   {"do":"mark"}                               nothing: a point the test waits for
 void poll_commands();

@@ -42,7 +42,9 @@ nlohmann::json rect_json(const RECT& rect) {
 Controller::Controller(Environment* environment, HWND parent)
     : Object("Controller"),
       view_(make<WebView>(environment, parent)),
-      surface_(make_surface(parent)) {}
+      surface_(make_surface(parent)) {
+    view_->set_controller(this);
+}
 
 Controller::~Controller() {
     if (surface_ != nullptr && IsWindow(surface_) != FALSE) {
@@ -75,6 +77,7 @@ HRESULT Controller::get_IsVisible(BOOL* visible) {
 HRESULT Controller::put_IsVisible(BOOL visible) {
     log("put_IsVisible", {visible != FALSE});
     visible_ = visible != FALSE;
+    view_->set_hidden(!visible_);
     if (surface_ != nullptr) {
         ShowWindow(surface_, visible_ ? SW_SHOWNA : SW_HIDE);
     }
@@ -165,13 +168,16 @@ HRESULT Controller::remove_LostFocus(wv2::EventRegistrationToken token) {
     log("remove_LostFocus", {token.value});
     return handlers_.remove(token);
 }
-HRESULT Controller::add_AcceleratorKeyPressed(IUnknown* handler,
-                                              wv2::EventRegistrationToken* token) {
-    return unfired("add_AcceleratorKeyPressed", handler, token);
+// The view keeps them: the test's key commands reach the view that is open.
+HRESULT Controller::add_AcceleratorKeyPressed(
+    wv2::ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+    wv2::EventRegistrationToken* token) {
+    log("add_AcceleratorKeyPressed", {handler != nullptr});
+    return view_->key_handlers().add(handler, token, next_token_);
 }
 HRESULT Controller::remove_AcceleratorKeyPressed(wv2::EventRegistrationToken token) {
     log("remove_AcceleratorKeyPressed", {token.value});
-    return handlers_.remove(token);
+    return view_->key_handlers().remove(token);
 }
 
 HRESULT Controller::get_ParentWindow(HWND* parent) {

@@ -38,8 +38,9 @@ public:
     HRESULT STDMETHODCALLTYPE remove_GotFocus(wv2::EventRegistrationToken) override;
     HRESULT STDMETHODCALLTYPE add_LostFocus(IUnknown*, wv2::EventRegistrationToken*) override;
     HRESULT STDMETHODCALLTYPE remove_LostFocus(wv2::EventRegistrationToken) override;
-    HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(IUnknown*,
-                                                        wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE
+    add_AcceleratorKeyPressed(wv2::ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                              wv2::EventRegistrationToken* token) override;
     HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(wv2::EventRegistrationToken) override;
     HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent) override;
     HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND parent) override;

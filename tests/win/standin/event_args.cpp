@@ -124,6 +124,32 @@ HRESULT ResourceRequestedArgs::get_Response(wv2::ICoreWebView2WebResourceRespons
     return answer_ ? S_OK : E_FAIL;
 }
 
+HRESULT ResourceRequestedArgs::GetDeferral(wv2::ICoreWebView2Deferral** deferral) {
+    log("GetDeferral");
+    if (deferral == nullptr) {
+        return E_POINTER;
+    }
+    deferred_ = true;
+    *deferral = make<Deferral>(this);
+    return S_OK;
+}
+
+HRESULT ResourceRequestedArgs::complete() {
+    if (completed_) {
+        return static_cast<HRESULT>(0x8007139FU);
+    }
+    completed_ = true;
+    if (then_) {
+        std::exchange(then_, nullptr)();
+    }
+    return S_OK;
+}
+
+HRESULT Deferral::Complete() {
+    log("Complete");
+    return args_->complete();
+}
+
 HRESULT ResourceRequestedArgs::put_Response(wv2::ICoreWebView2WebResourceResponse* response) {
     log("put_Response", {response != nullptr});
     // Only the stand-in's environment makes responses, so this one is ours.

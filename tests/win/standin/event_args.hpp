@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@ public:
     // What the program answered, for the test: status, reason, headers and the body's bytes.
     [[nodiscard]] nlohmann::json report(const std::string& body_file) const;
     [[nodiscard]] std::string body() const;
+    [[nodiscard]] int status() const { return status_; }
 
 private:
     std::unique_ptr<Held<IStream>> content_;
@@ -81,16 +83,33 @@ public:
     get_Response(wv2::ICoreWebView2WebResourceResponse** response) override;
     HRESULT STDMETHODCALLTYPE
     put_Response(wv2::ICoreWebView2WebResourceResponse* response) override;
-    HRESULT STDMETHODCALLTYPE GetDeferral(IUnknown** /*deferral*/) override {
-        return unused("GetDeferral");
-    }
+    HRESULT STDMETHODCALLTYPE GetDeferral(wv2::ICoreWebView2Deferral** deferral) override;
     HRESULT STDMETHODCALLTYPE get_ResourceContext(int* context) override;
     [[nodiscard]] Response* answer() const { return answer_.get(); }
+    // A deferral was taken and not completed yet: the answer comes later.
+    [[nodiscard]] bool waiting() const { return deferred_ && !completed_; }
+    // What happens once the program completes its deferral.
+    void when_complete(std::function<void()> then) { then_ = std::move(then); }
+    // The deferral completed: HRESULT_FROM_WIN32(ERROR_INVALID_STATE) for a second time.
+    HRESULT complete();
 
 private:
     Ref<Request> request_;
     int context_;
     Ref<Response> answer_;
+    bool deferred_ = false;
+    bool completed_ = false;
+    std::function<void()> then_;
+};
+
+class Deferral final : public Object<wv2::ICoreWebView2Deferral> {
+public:
+    explicit Deferral(ResourceRequestedArgs* args)
+        : Object("Deferral"), args_(Ref<ResourceRequestedArgs>::share(args)) {}
+    HRESULT STDMETHODCALLTYPE Complete() override;
+
+private:
+    Ref<ResourceRequestedArgs> args_;
 };
 
 class MessageArgs final : public Object<wv2::ICoreWebView2WebMessageReceivedEventArgs> {
@@ -124,6 +143,52 @@ private:
     bool user_;
     bool cancel_ = false;
     UINT64 id_;
+};
+
+// Nothing of it is read by the program: that the navigation ended is the event.
+class NavigationCompletedArgs final
+    : public Object<wv2::ICoreWebView2NavigationCompletedEventArgs> {
+public:
+    NavigationCompletedArgs() : Object("NavigationCompletedEventArgs") {}
+};
+
+class KeyArgs final : public Object<wv2::ICoreWebView2AcceleratorKeyPressedEventArgs> {
+public:
+    KeyArgs(int kind, unsigned key)
+        : Object("AcceleratorKeyPressedEventArgs"), kind_(kind), key_(key) {}
+    HRESULT STDMETHODCALLTYPE get_KeyEventKind(int* kind) override {
+        log("get_KeyEventKind");
+        return kind == nullptr ? E_POINTER : (*kind = kind_, S_OK);
+    }
+    HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) override {
+        log("get_VirtualKey");
+        return key == nullptr ? E_POINTER : (*key = key_, S_OK);
+    }
+    HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* /*lparam*/) override {
+        return unused("get_KeyEventLParam");
+    }
+    HRESULT STDMETHODCALLTYPE get_PhysicalKeyStatus(void* /*status*/) override {
+        return unused("get_PhysicalKeyStatus");
+    }
+    HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override {
+        return handled == nullptr ? E_POINTER : (*handled = handled_ ? TRUE : FALSE, S_OK);
+    }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+        log("put_Handled", {handled != FALSE});
+        handled_ = handled != FALSE;
+        return S_OK;
+    }
+    [[nodiscard]] bool handled() const { return handled_; }
+
+private:
+    int kind_;
+    unsigned key_;
+    bool handled_ = false;
+};
+
+class BrowserExitedArgs final : public Object<wv2::ICoreWebView2BrowserProcessExitedEventArgs> {
+public:
+    BrowserExitedArgs() : Object("BrowserProcessExitedEventArgs") {}
 };
 
 class ProcessFailedArgs final : public Object<wv2::ICoreWebView2ProcessFailedEventArgs> {

@@ -11,6 +11,13 @@
 
 namespace qorvi::standin {
 
+// How deep the stand-in is in the program's event handlers now: what a call the program makes is
+// recorded with, since a call that blocks or runs a nested loop must not be made inside one.
+inline int& handler_depth() {
+    static int depth = 0;
+    return depth;
+}
+
 // The handlers the program registered for one event, each held until removed or until the
 // controller closes, as the runtime does.
 template <class Handler>
@@ -44,7 +51,9 @@ public:
             current.push_back(Ref<Handler>::share(entry.second->get()));
         }
         for (const auto& handler : current) {
+            ++handler_depth();
             call(*handler.get());
+            --handler_depth();
         }
     }
 

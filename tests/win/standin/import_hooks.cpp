@@ -7,17 +7,20 @@
 #include <string>
 
 #include "call_log.hpp"
+#include "handlers.hpp"
 
 namespace qorvi::standin {
 namespace {
 
 using ExtendFrame = HRESULT(WINAPI*)(HWND, const MARGINS*);
 using SetAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+using ShellExecute = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
 
 // The program's own targets of the redirected imports, set once at load.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 ExtendFrame real_extend_frame = nullptr;
 SetAttribute real_set_attribute = nullptr;
+ShellExecute real_shell_execute = nullptr;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 HRESULT WINAPI extend_frame(HWND window, const MARGINS* margins) {
@@ -42,6 +45,19 @@ HRESULT WINAPI set_attribute(HWND window, DWORD attribute, LPCVOID value, DWORD 
                              {reinterpret_cast<std::uintptr_t>(window), attribute, given});
     return real_set_attribute != nullptr ? real_set_attribute(window, attribute, value, size)
                                          : S_OK;
+}
+
+// With the depth of the runtime's handlers it was called at: a hand-off to the desktop may wait
+// for a program to start, or ask the user which one, and must not hold up the runtime's events.
+HINSTANCE WINAPI shell_execute(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
+                               LPCWSTR folder, INT show) {
+    CallLog::instance().call(
+        "Program", "ShellExecuteW",
+        {file != nullptr ? nlohmann::json(utf8(file)) : nlohmann::json(nullptr), handler_depth(),
+         environment_text(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR")});
+    return real_shell_execute != nullptr
+               ? real_shell_execute(owner, verb, file, parameters, folder, show)
+               : nullptr;
 }
 
 // The import table's thunks are unions by the PE format's definition.
@@ -93,9 +109,12 @@ void record_program_imports() {
         "dwmapi.dll", "DwmExtendFrameIntoClientArea", reinterpret_cast<void*>(extend_frame)));
     real_set_attribute = reinterpret_cast<SetAttribute>(
         redirect("dwmapi.dll", "DwmSetWindowAttribute", reinterpret_cast<void*>(set_attribute)));
+    real_shell_execute = reinterpret_cast<ShellExecute>(
+        redirect("shell32.dll", "ShellExecuteW", reinterpret_cast<void*>(shell_execute)));
     CallLog::instance().event("recording_imports",
                               {{"DwmExtendFrameIntoClientArea", real_extend_frame != nullptr},
-                               {"DwmSetWindowAttribute", real_set_attribute != nullptr}});
+                               {"DwmSetWindowAttribute", real_set_attribute != nullptr},
+                               {"ShellExecuteW", real_shell_execute != nullptr}});
 }
 
 }  // namespace qorvi::standin

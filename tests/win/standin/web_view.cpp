@@ -64,6 +64,9 @@ void WebView::close() {
     navigation_starting_.clear();
     frame_navigation_starting_.clear();
     process_failed_.clear();
+    navigation_completed_.clear();
+    full_screen_.clear();
+    key_handlers_.clear();
     new_window_.clear();
     resource_requested_.clear();
     message_received_.clear();
@@ -84,25 +87,50 @@ bool WebView::filtered(const std::wstring& uri, unsigned source_kind) const {
 }
 
 nlohmann::json WebView::fire_request(const RequestFacts& facts) {
+    nlohmann::json out;
+    raise_request(facts, out);
+    return out;
+}
+
+Ref<ResourceRequestedArgs> WebView::raise_request(const RequestFacts& facts, nlohmann::json& out) {
     const std::wstring& uri = facts.uri;
-    nlohmann::json out{
+    out = {
         {"uri", utf8(uri.c_str())}, {"source_kind", facts.source_kind}, {"context", facts.context}};
     const bool intercepted = !closed_ && filtered(uri, static_cast<unsigned>(facts.source_kind)) &&
                              resource_requested_.size() > 0;
-    out["intercepted"] = intercepted;
-    if (!intercepted) {
-        return out;
+    out["intercepted"] = intercepted && !hidden_;
+    if (hidden_) {
+        out["hidden"] = true;
     }
-    const Ref<ResourceRequestedArgs> args(make<ResourceRequestedArgs>(facts));
+    if (!intercepted || hidden_) {
+        return {};
+    }
+    Ref<ResourceRequestedArgs> args(make<ResourceRequestedArgs>(facts));
     resource_requested_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
-    const Response* answer = args->answer();
+    if (args->waiting()) {
+        // Answered when the program completes its deferral, as a line of its own.
+        out["deferred"] = true;
+        out["answered"] = false;
+        ResourceRequestedArgs* raw = args.get();
+        args->when_complete([raw, reported = out] {
+            nlohmann::json later = reported;
+            later.erase("deferred");
+            report_answer(raw->answer(), later);
+            CallLog::instance().event("deferred_answer", later);
+        });
+        return args;
+    }
+    report_answer(args->answer(), out);
+    return args;
+}
+
+void WebView::report_answer(const Response* answer, nlohmann::json& out) {
     out["answered"] = answer != nullptr;
     if (answer != nullptr) {
         static int bodies = 0;
         const std::string name = "body-" + std::to_string(++bodies) + ".bin";
         out["response"] = answer->report(CallLog::instance().write_beside(name, answer->body()));
     }
-    return out;
 }
 
 nlohmann::json WebView::fire_message(const std::wstring& source, const std::wstring& json,
@@ -113,7 +141,8 @@ nlohmann::json WebView::fire_message(const std::wstring& source, const std::wstr
 }
 
 nlohmann::json WebView::fire_navigation(const std::wstring& uri, bool user_initiated, bool frame,
-                                        const std::map<std::string, std::string>& headers) {
+                                        const std::map<std::string, std::string>& headers,
+                                        bool ask_document) {
     const Ref<NavigationArgs> args(make<NavigationArgs>(uri, user_initiated, ++next_navigation_));
     auto& handlers = frame ? frame_navigation_starting_ : navigation_starting_;
     handlers.each([&](auto& handler) { handler.Invoke(this, args.get()); });
@@ -126,10 +155,90 @@ nlohmann::json WebView::fire_navigation(const std::wstring& uri, bool user_initi
                        {"user_initiated", user_initiated},
                        {"handlers", handlers.size()},
                        {"cancelled", cancelled}};
-    if (!cancelled) {
+    if (!cancelled && ask_document) {
         // The fragment stays in the document; the request goes without it.
         const std::wstring document = uri.substr(0, uri.find(L'#'));
-        out["document"] = fire_request({document, 1, wv2::resource_context_document, headers});
+        nlohmann::json answer;
+        const auto args =
+            raise_request({document, 1, wv2::resource_context_document, headers}, answer);
+        out["document"] = answer;
+        fire_completed(args);
+    }
+    return out;
+}
+
+void WebView::fire_completed(const Ref<ResourceRequestedArgs>& document) {
+    if (document && document->waiting()) {
+        return;  // still held by the program: the navigation goes on
+    }
+    const Response* answer = document ? document->answer() : nullptr;
+    const bool success = answer != nullptr && answer->status() == 200;
+    const Ref<NavigationCompletedArgs> args(make<NavigationCompletedArgs>());
+    navigation_completed_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
+    CallLog::instance().event("navigation_completed",
+                              {{"success", success}, {"handlers", navigation_completed_.size()}});
+}
+
+nlohmann::json WebView::load_page(const std::wstring& given, const std::string& referer,
+                                  const std::string& order) {
+    const std::wstring uri = given.empty() ? source_ : given;
+    const std::wstring document = uri.substr(0, uri.find(L'#'));
+    const RequestFacts asked{document, 1, wv2::resource_context_document, {}};
+    nlohmann::json out{{"uri", utf8(uri.c_str())}, {"order", order}, {"referer", referer}};
+    nlohmann::json answer;
+    Ref<ResourceRequestedArgs> args;
+    if (order == "before") {
+        args = raise_request(asked, answer);
+        out["navigation"] = fire_navigation(uri, true, false, {}, false);
+    } else {
+        out["navigation"] = fire_navigation(uri, true, false, {}, false);
+        if (!out["navigation"]["cancelled"].get<bool>()) {
+            args = raise_request(asked, answer);
+        }
+    }
+    if (args && !args->waiting()) {
+        report_answer(args->answer(), answer);  // a held one may have been answered meanwhile
+    }
+    out["document"] = answer;
+    if (!out["navigation"]["cancelled"].get<bool>()) {
+        fire_completed(args);
+    }
+    if (order == "twice") {
+        nlohmann::json again;
+        raise_request(asked, again);
+        out["again"] = again;
+    }
+    out["resources"] = nlohmann::json::array();
+    if (!args || args->answer() == nullptr || args->waiting()) {
+        return out;
+    }
+    // What a browser asks for next: whatever the served document names in src and href.
+    const std::string body = args->answer()->body();
+    const std::string page = utf8(document.c_str());
+    const std::string origin = page.substr(0, page.find('/', page.find("://") + 3));
+    const std::string folder = page.substr(0, page.rfind('/') + 1);
+    for (const std::string attribute : {"src=\"", "href=\""}) {
+        for (std::size_t at = body.find(attribute); at != std::string::npos;
+             at = body.find(attribute, at + 1)) {
+            const std::size_t begin = at + attribute.size();
+            const std::string named = body.substr(begin, body.find('"', begin) - begin);
+            if (named.empty() || named.starts_with("data:") || named.starts_with("#")) {
+                continue;
+            }
+            const std::string address = named.find("://") != std::string::npos ? named
+                                        : named.starts_with("/")               ? origin + named
+                                                                               : folder + named;
+            const int context = address.ends_with(".js")    ? 6   // SCRIPT
+                                : address.ends_with(".css") ? 2   // STYLESHEET
+                                                            : 3;  // IMAGE
+            std::map<std::string, std::string> headers;
+            if (referer == "full") {
+                headers["Referer"] = page;
+            } else if (referer == "origin") {
+                headers["Referer"] = origin + "/";
+            }
+            out["resources"].push_back(fire_request({wide(address), 1, context, headers}));
+        }
     }
     return out;
 }
@@ -137,7 +246,29 @@ nlohmann::json WebView::fire_navigation(const std::wstring& uri, bool user_initi
 nlohmann::json WebView::fire_process_failed(int kind) {
     const Ref<ProcessFailedArgs> args(make<ProcessFailedArgs>(kind));
     process_failed_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
-    return {{"kind", kind}, {"handlers", process_failed_.size()}};
+    const nlohmann::json out{{"kind", kind}, {"handlers", process_failed_.size()}};
+    if (kind == wv2::process_failed_browser_exited && !closed_) {
+        // The browser is gone and the view with it; its processes end a little later.
+        const Ref<Environment> environment = environment_;
+        close();
+        Dispatcher::post([environment] { environment->fire_browser_exited(); });
+    }
+    return out;
+}
+
+nlohmann::json WebView::fire_key(int kind, unsigned key) {
+    const Ref<KeyArgs> args(make<KeyArgs>(kind, key));
+    key_handlers_.each([&](auto& handler) { handler.Invoke(controller_, args.get()); });
+    return {{"kind", kind},
+            {"key", key},
+            {"handlers", key_handlers_.size()},
+            {"handled", args->handled()}};
+}
+
+nlohmann::json WebView::fire_full_screen(bool full) {
+    full_screen_element_ = full;
+    full_screen_.each([&](auto& handler) { handler.Invoke(this, nullptr); });
+    return {{"full", full}, {"handlers", full_screen_.size()}};
 }
 
 nlohmann::json WebView::fire_new_window(const std::wstring& uri) {
@@ -220,11 +351,14 @@ HRESULT WebView::add_HistoryChanged(IUnknown* handler, wv2::EventRegistrationTok
 HRESULT WebView::remove_HistoryChanged(wv2::EventRegistrationToken token) {
     return drop_unfired("remove_HistoryChanged", token);
 }
-HRESULT WebView::add_NavigationCompleted(IUnknown* handler, wv2::EventRegistrationToken* token) {
-    return hold_unfired("add_NavigationCompleted", handler, token);
+HRESULT WebView::add_NavigationCompleted(wv2::ICoreWebView2NavigationCompletedEventHandler* handler,
+                                         wv2::EventRegistrationToken* token) {
+    log("add_NavigationCompleted", {handler != nullptr});
+    return navigation_completed_.add(handler, token, next_token_);
 }
 HRESULT WebView::remove_NavigationCompleted(wv2::EventRegistrationToken token) {
-    return drop_unfired("remove_NavigationCompleted", token);
+    log("remove_NavigationCompleted", {token.value});
+    return navigation_completed_.remove(token);
 }
 HRESULT WebView::add_FrameNavigationStarting(
     wv2::ICoreWebView2NavigationStartingEventHandler* handler, wv2::EventRegistrationToken* token) {
@@ -384,15 +518,23 @@ HRESULT WebView::RemoveHostObjectFromScript(LPCWSTR /*name*/) {
 HRESULT WebView::OpenDevToolsWindow() {
     return unused("OpenDevToolsWindow");
 }
-HRESULT WebView::add_ContainsFullScreenElementChanged(IUnknown* handler,
-                                                      wv2::EventRegistrationToken* token) {
-    return hold_unfired("add_ContainsFullScreenElementChanged", handler, token);
+HRESULT WebView::add_ContainsFullScreenElementChanged(
+    wv2::ICoreWebView2ContainsFullScreenElementChangedEventHandler* handler,
+    wv2::EventRegistrationToken* token) {
+    log("add_ContainsFullScreenElementChanged", {handler != nullptr});
+    return full_screen_.add(handler, token, next_token_);
 }
 HRESULT WebView::remove_ContainsFullScreenElementChanged(wv2::EventRegistrationToken token) {
-    return drop_unfired("remove_ContainsFullScreenElementChanged", token);
+    log("remove_ContainsFullScreenElementChanged", {token.value});
+    return full_screen_.remove(token);
 }
-HRESULT WebView::get_ContainsFullScreenElement(BOOL* /*contains*/) {
-    return unused("get_ContainsFullScreenElement");
+HRESULT WebView::get_ContainsFullScreenElement(BOOL* contains) {
+    log("get_ContainsFullScreenElement");
+    if (contains == nullptr) {
+        return E_POINTER;
+    }
+    *contains = full_screen_element_ ? TRUE : FALSE;
+    return S_OK;
 }
 HRESULT WebView::add_WebResourceRequested(
     wv2::ICoreWebView2WebResourceRequestedEventHandler* handler,
@@ -532,8 +674,9 @@ HRESULT WebView::CloseDefaultDownloadDialog() {
 HRESULT WebView::get_DefaultDownloadDialogCornerAlignment(int* /*alignment*/) {
     return unused("get_DefaultDownloadDialogCornerAlignment");
 }
-HRESULT WebView::put_DefaultDownloadDialogCornerAlignment(int /*alignment*/) {
-    return unused("put_DefaultDownloadDialogCornerAlignment");
+HRESULT WebView::put_DefaultDownloadDialogCornerAlignment(int alignment) {
+    log("put_DefaultDownloadDialogCornerAlignment", {alignment});
+    return S_OK;
 }
 HRESULT WebView::get_DefaultDownloadDialogMargin(POINT* /*margin*/) {
     return unused("get_DefaultDownloadDialogMargin");

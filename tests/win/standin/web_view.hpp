@@ -32,6 +32,9 @@ public:
 
     [[nodiscard]] HWND parent() const { return parent_; }
     void set_parent(HWND parent) { parent_ = parent; }
+    // A hidden view raises no resource events, as the runtime is reported to do: its requests
+    // go to the network, which for the page's origin ends on an error page.
+    void set_hidden(bool hidden) { hidden_ = hidden; }
     // The controller closed: every handler is given back, no event fires any more.
     void close();
 
@@ -40,9 +43,26 @@ public:
                                 const std::optional<std::wstring>& text);
     // A navigation let through asks for its document, with `headers`, as the engine would.
     nlohmann::json fire_navigation(const std::wstring& uri, bool user_initiated, bool frame,
-                                   const std::map<std::string, std::string>& headers = {});
+                                   const std::map<std::string, std::string>& headers = {},
+                                   bool ask_document = true);
+    // The main frame loads `uri` (empty: the page it shows, as F5 does) the way a browser does:
+    // its document asked for "after" the navigation event (or "before" it, or "twice"), then
+    // every script, style sheet and image the served document names, with a Referer of the
+    // document's address ("full"), of its origin only ("origin") or none ("none").
+    nlohmann::json load_page(const std::wstring& uri, const std::string& referer,
+                             const std::string& order);
     nlohmann::json fire_process_failed(int kind);
     nlohmann::json fire_new_window(const std::wstring& uri);
+    // An element of the page enters (or leaves) full screen, as the page or Esc makes it.
+    nlohmann::json fire_full_screen(bool full);
+    // A key the view takes as an accelerator (a COREWEBVIEW2_KEY_EVENT_KIND, a virtual key), raised
+    // on its controller's handlers; whether the program handled it.
+    nlohmann::json fire_key(int kind, unsigned key);
+    Handlers<wv2::ICoreWebView2AcceleratorKeyPressedEventHandler>& key_handlers() {
+        return key_handlers_;
+    }
+    // The controller that made the view (not held: it holds the view).
+    void set_controller(wv2::ICoreWebView2Controller* controller) { controller_ = controller; }
 
     // The runtime's slots, in its order; what the stand-in never reads stays unnamed.
     // NOLINTBEGIN(readability-named-parameter)
@@ -61,8 +81,9 @@ public:
     HRESULT STDMETHODCALLTYPE remove_SourceChanged(wv2::EventRegistrationToken) override;
     HRESULT STDMETHODCALLTYPE add_HistoryChanged(IUnknown*, wv2::EventRegistrationToken*) override;
     HRESULT STDMETHODCALLTYPE remove_HistoryChanged(wv2::EventRegistrationToken) override;
-    HRESULT STDMETHODCALLTYPE add_NavigationCompleted(IUnknown*,
-                                                      wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE
+    add_NavigationCompleted(wv2::ICoreWebView2NavigationCompletedEventHandler* handler,
+                            wv2::EventRegistrationToken* token) override;
     HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(wv2::EventRegistrationToken) override;
     HRESULT STDMETHODCALLTYPE
     add_FrameNavigationStarting(wv2::ICoreWebView2NavigationStartingEventHandler* handler,
@@ -113,8 +134,9 @@ public:
     HRESULT STDMETHODCALLTYPE AddHostObjectToScript(LPCWSTR, VARIANT*) override;
     HRESULT STDMETHODCALLTYPE RemoveHostObjectFromScript(LPCWSTR) override;
     HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override;
-    HRESULT STDMETHODCALLTYPE
-    add_ContainsFullScreenElementChanged(IUnknown*, wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(
+        wv2::ICoreWebView2ContainsFullScreenElementChangedEventHandler* handler,
+        wv2::EventRegistrationToken* token) override;
     HRESULT STDMETHODCALLTYPE
         remove_ContainsFullScreenElementChanged(wv2::EventRegistrationToken) override;
     HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL*) override;
@@ -222,6 +244,12 @@ private:
     };
     [[nodiscard]] bool provides(REFIID iid) const override;
     [[nodiscard]] bool filtered(const std::wstring& uri, unsigned source_kind) const;
+    // The program's answer into `out`: whether there is one, and its report with its body saved.
+    static void report_answer(const Response* answer, nlohmann::json& out);
+    Ref<ResourceRequestedArgs> raise_request(const RequestFacts& facts, nlohmann::json& out);
+    // The main frame's navigation ended, on the page (its document answered with 200) or on an
+    // error page.
+    void fire_completed(const Ref<ResourceRequestedArgs>& document);
     // An event the program may subscribe to but that the stand-in never fires.
     HRESULT hold_unfired(const char* method, IUnknown* handler, wv2::EventRegistrationToken* token);
     HRESULT drop_unfired(const char* method, wv2::EventRegistrationToken token);
@@ -236,6 +264,7 @@ private:
     std::int64_t next_token_ = 0;
     UINT64 next_navigation_ = 0;
     bool closed_ = false;
+    bool hidden_ = false;
     Handlers<wv2::ICoreWebView2NavigationStartingEventHandler> navigation_starting_{
         "NavigationStartingHandler"};
     Handlers<wv2::ICoreWebView2NavigationStartingEventHandler> frame_navigation_starting_{
@@ -247,6 +276,14 @@ private:
         "WebResourceRequestedHandler"};
     Handlers<wv2::ICoreWebView2WebMessageReceivedEventHandler> message_received_{
         "WebMessageReceivedHandler"};
+    Handlers<wv2::ICoreWebView2NavigationCompletedEventHandler> navigation_completed_{
+        "NavigationCompletedHandler"};
+    Handlers<wv2::ICoreWebView2ContainsFullScreenElementChangedEventHandler> full_screen_{
+        "FullScreenChangedHandler"};
+    bool full_screen_element_ = false;
+    Handlers<wv2::ICoreWebView2AcceleratorKeyPressedEventHandler> key_handlers_{
+        "AcceleratorKeyPressedHandler"};
+    wv2::ICoreWebView2Controller* controller_ = nullptr;
     Handlers<IUnknown> unfired_{"OtherHandler"};
 };
 

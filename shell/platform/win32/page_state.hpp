@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/window_settings.hpp"
+#include "platform/win32/page_requests.hpp"
+#include "platform/win32/webview2.hpp"
+#include "platform/win32/win32_handles.hpp"
+#include "store/page_store.hpp"
+#include "window/reload_backoff.hpp"
+
+namespace qorvi::win32 {
+
+class ViewMaker;
+class Win32Shell;
+class Win32Window;
+
+// The page's origin, parsed where it is needed rather than kept in a function's static: a
+// guarded static would bring the C++ library's thread-safe initialisation (and its condition
+// variables) into the program for this alone.
+Address app_origin_address();
+
+// A document request answered later, with what it needs to be answered.
+struct HeldRequest {
+    PageRequests::Ticket ticket = 0;
+    ComPtr<wv2::ICoreWebView2WebResourceRequestedEventArgs> args;
+    ComPtr<wv2::ICoreWebView2Deferral> deferral;
+    std::string address;
+};
+
+// What a window's handlers share: the page they bring back, the navigation the program started
+// itself (which no rule stops), the requests of the page's documents and the reloads after a
+// process failure.
+struct PageState {
+    Win32Shell* shell = nullptr;
+    std::weak_ptr<Win32Window> window;
+    std::weak_ptr<ViewMaker> maker;
+    app::WindowSettings settings;
+    std::wstring start;
+    std::wstring own_load;
+    PageRequests requests{app_origin_address()};
+    ComPtr<wv2::ICoreWebView2Environment> environment;
+    std::vector<HeldRequest> held;
+    window::ReloadBackoff reloads;
+    // A reload is waiting for its back-off: further failures meanwhile ask for no other.
+    bool reload_waiting = false;
+    // The view's controller, once the view is in place.
+    ComPtr<wv2::ICoreWebView2Controller> controller;
+    // Whether the window would have its view shown; a hidden view is reported to raise no
+    // resource events, so it stays shown until the view's first navigation has ended.
+    bool wants_visible = true;
+    bool painted = false;
+
+    // The page's own address, announced as the main frame's next document before it is asked for.
+    void load_start(wv2::ICoreWebView2& view);
+};
+
+// The window shows or hides its view.
+void set_view_visible(PageState& state, bool visible);
+// The view's navigation ended: the page (or an error page) has painted.
+void on_navigation_completed(PageState& state);
+
+// Answers a held document request with the page (or an empty 403) and lets the runtime go on.
+void answer_held(PageState& state, PageRequests::Ticket ticket, PageAnswer answer);
+// Every request still held, refused: its web view is going.
+void refuse_all_held(PageState& state);
+
+// The browser process is gone and the web view with it: a new environment, a new view, the page
+// again. Done from the loop, not inside the runtime's own callback.
+void recover_browser(const std::shared_ptr<PageState>& state);
+
+std::optional<std::string> text_of(HRESULT got, LPWSTR raw);
+
+}  // namespace qorvi::win32

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "platform/win32/page_state.hpp"
+#include "platform/win32/webview2.hpp"
+
+namespace qorvi::win32 {
+
+// Requests matching the filter from every source, workers included, where the runtime can be
+// told so; an older runtime only knows the documents' own. An empty filter asks for nothing.
+HRESULT filter_requests(wv2::ICoreWebView2& view, const std::wstring& filter);
+
+// Answers one request to the page's origin from the store, now or, for a document not yet
+// announced, once its navigation is known; one to the icon-font host from the embedded font.
+void on_resource_requested(const std::shared_ptr<PageState>& state,
+                           wv2::ICoreWebView2WebResourceRequestedEventArgs& args);
+
+}  // namespace qorvi::win32
