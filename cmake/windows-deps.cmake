@@ -16,12 +16,8 @@ set(qorvi_deps_cmake_args
   -DCMAKE_BUILD_TYPE=Release
   -DCMAKE_INSTALL_PREFIX=${QORVI_DEPS_DIR}
   -Wno-dev)
-# Third-party code is optimised for size: nothing of it is hot enough to pay for -O2's bulk. Its
-# C functions get no unwind tables (some 4.6 KB of the program): no exception ever passes through
-# them, as neither library calls back into the program; a crash inside one loses only the frames
-# of its stack trace.
-list(APPEND qorvi_deps_cmake_args
-     "-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG -fno-asynchronous-unwind-tables -fno-unwind-tables")
+# Third-party code is optimised for size: nothing of it is hot enough to pay for -O2's bulk.
+list(APPEND qorvi_deps_cmake_args "-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG")
 
 # Brotli's own install also lays down DLLs and its command-line tool; only the static
 # libraries and the headers are taken.
