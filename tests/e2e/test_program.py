@@ -619,6 +619,42 @@ class TopLevelNavigation(OtherOrigin):
         for name in ("WEBKIT_DISABLE_DMABUF_RENDERER", "GLIBC_TUNABLES"):
             self.assertNotIn(name, seen)
 
+class FullScreen(Session):
+    """The site's own full screen (a video's button) covers the whole screen and gives the window
+    back exactly as it was, whichever way it ends."""
+
+    def frame_extra(self):
+        # A click asks for full screen, or leaves it, as a player's button does.
+        return """<script>
+addEventListener('click', () => {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else document.documentElement.requestFullscreen();
+});
+</script>"""
+
+    def test_site_full_screen_covers_the_screen_and_gives_the_window_back(self):
+        self.start()
+        self.wait_page_ready()
+        d = self.desktop
+        screen = (0, 0, h.SCREEN_W, h.SCREEN_H)
+        # (how full screen ends, whether the window was maximised before)
+        for leave, maximised in (("page", False), ("Escape", False), ("Escape", True)):
+            with self.subTest(leave=leave, maximised=maximised):
+                if maximised:
+                    self.click_at(maximise_button)
+                    self.wait_maximized(True, "maximise before full screen")
+                before = self.geometry()
+                x, y, w, hgt = before
+                d.click(x + w // 2, y + hgt // 2)
+                self.wait_geometry(screen, "full screen over the whole screen")
+                if leave == "page":
+                    d.click(h.SCREEN_W // 2 + 1, h.SCREEN_H // 2 + 1)
+                else:
+                    d.key("Escape")
+                self.wait_geometry(before, f"the window back after {leave}")
+                self.assertEqual(d.is_maximized(self.win), maximised)
+
+
 class OneAddressPerClick(Session):
     """Top-level navigations the frame asks for reach the desktop's browser only as the user's
     click on a link, once per click."""
