@@ -10,7 +10,9 @@ here is stopped again, in reverse order, even when a test fails."""
 
 import contextlib
 import os
+import queue
 import subprocess
+import threading
 import tempfile
 import time
 
@@ -18,8 +20,9 @@ import harness as h
 
 SCREEN_W, SCREEN_H = h.SCREEN_W, h.SCREEN_H
 CONNECTOR = "Meta-0"
-# Linux input codes (linux/input-event-codes.h) of the pointer's buttons.
+# Linux input codes (linux/input-event-codes.h).
 BTN_LEFT = 0x110
+KEY_A, KEY_B = 30, 48
 MUTTER = "org.gnome.Mutter"
 RD_NAME, RD_PATH = MUTTER + ".RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop"
 SC_NAME, SC_PATH = MUTTER + ".ScreenCast", "/org/gnome/Mutter/ScreenCast"
@@ -41,11 +44,14 @@ addEventListener('keydown', (e) => probe('key', {key: e.key}));
 
 
 class WaylandDesktop:
-    """mutter --headless --wayland --no-x11 on a private bus with PipeWire; scale 2 when asked.
-    Use it as a context manager, or call close()."""
+    """mutter --headless --wayland --no-x11 on a private bus with PipeWire. At a scale of 2 the
+    monitor has twice the pixels each way, so that windows have the same room as at 1. Positions
+    given to and read from this desktop are the monitor's pixels. Use it as a context manager,
+    or call close()."""
 
     def __init__(self, scale=1):
         self.scale = scale
+        self.width, self.height = SCREEN_W * scale, SCREEN_H * scale
         self._stack = contextlib.ExitStack()
         self.env = None
         self.home = None
@@ -102,7 +108,7 @@ class WaylandDesktop:
         log = self._stack.enter_context(open(self.mutter_log, "wb"))
         mutter = subprocess.Popen(
             ["mutter", "--headless", "--wayland", "--no-x11", "--wayland-display",
-             env["WAYLAND_DISPLAY"], "--virtual-monitor", f"{SCREEN_W}x{SCREEN_H}"],
+             env["WAYLAND_DISPLAY"], "--virtual-monitor", f"{self.width}x{self.height}"],
             env=env, stdout=log, stderr=subprocess.STDOUT)
         self._stack.callback(h.stop_process, mutter)
         display = os.path.join(env["XDG_RUNTIME_DIR"], env["WAYLAND_DISPLAY"])
@@ -120,6 +126,10 @@ class WaylandDesktop:
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self._stack.callback(h.stop_process, proc)
         return proc
+
+    def start_another_window(self):
+        """Starts another program's window (another_window.py) that fills the monitor."""
+        return self._stack.enter_context(AnotherWindow(self.env))
 
     def start_program(self, env=None):
         return self._stack.enter_context(h.Program(self, env={**self.env, **(env or {})}))
@@ -208,9 +218,10 @@ class WaylandDesktop:
             self.button(True)
             self.button(False)
 
-    def key(self, keysym):
+    def key(self, code):
+        """Presses and releases the key of that Linux input code (KEY_A is 30)."""
         for pressed in (True, False):
-            self._rd("NotifyKeyboardKeysym", "(ub)", keysym, pressed)
+            self._rd("NotifyKeyboardKeycode", "(ub)", code, pressed)
 
     def drag(self, x, y, dx, dy, follow, steps=10):
         """Press at (x, y), glide by (dx, dy), release. `follow` returns something that changes
@@ -237,11 +248,43 @@ class WaylandDesktop:
         # Raw rows of the monitor's own size; the stream is of the monitor's pixels at any scale.
         out = h.run(["gst-launch-1.0", "-q", "pipewiresrc", f"path={self.node}",
                      "num-buffers=1", "!", "videoconvert", "!",
-                     f"video/x-raw,format=RGB,width={SCREEN_W},height={SCREEN_H}", "!",
+                     f"video/x-raw,format=RGB,width={self.width},height={self.height}", "!",
                      "fdsink"], self.env, timeout=30).stdout
-        if len(out) != SCREEN_W * SCREEN_H * 3:
+        if len(out) != self.width * self.height * 3:
             raise AssertionError(f"a frame of {len(out)} bytes from the screen cast")
-        return SCREEN_W, SCREEN_H, out
+        return self.width, self.height, out
+
+
+class AnotherWindow:
+    """another_window.py on the desktop, and the lines it prints."""
+
+    def __init__(self, env):
+        self.env = env
+        self.proc = None
+        self.lines = queue.Queue()
+
+    def __enter__(self):
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "another_window.py")
+        self.proc = subprocess.Popen(["/usr/bin/python3", script], env=self.env, text=True,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        threading.Thread(target=lambda: [self.lines.put(line.split()) for line in self.proc.stdout],
+                         daemon=True).start()
+        return self
+
+    def __exit__(self, *exc):
+        h.stop_process(self.proc)
+        return False
+
+    def wait_for(self, word, timeout=30):
+        """Waits for the next line starting with word; returns the rest of it."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                line = self.lines.get(timeout=max(deadline - time.monotonic(), 0.01))
+            except queue.Empty:
+                raise AssertionError(f"the other window never said {word!r}") from None
+            if line and line[0] == word:
+                return line[1:]
 
 
 def wait_alive(proc, ready, what, log=None):
