@@ -32,7 +32,9 @@ document.getElementById('go').addEventListener('click', (e) => {
 });
 </script>"""
 
-KEY_INPUT = """<input id="keys" style="position:fixed;left:0;top:0">
+# Over the whole frame and painting nothing, so the frame keeps the site's colour.
+KEY_INPUT = """<input id="keys" style="position:fixed;inset:0;width:100%;height:100%;border:0;
+ padding:0;outline:none;background:transparent;color:transparent;caret-color:transparent">
 <script>
 document.getElementById('keys').addEventListener('keydown', (e) => report('key', {key: e.key}));
 </script>"""
@@ -116,6 +118,19 @@ class Wayland(unittest.TestCase):
     def maximised(self):
         return (0, 0, self.desktop.width, self.desktop.height)
 
+    def launch_token(self, focus_taken=False):
+        """Another program's window comes over the program's; the user clicks it, as on a
+        launcher, which gets the token that the program is started with. With focus_taken, the
+        other window is waited for to have the keyboard focus, too."""
+        other = self.desktop.start_another_window()
+        h.wait_until(lambda: h.near(h.pixel(self.desktop.pixels(), *self.inside), other.COLOUR),
+                     30, what="the other window on top")
+        self.desktop.click(*self.inside)
+        (token,) = other.wait_for("token")
+        if focus_taken:
+            other.wait_for("active")
+        return token
+
     def second_start(self, token=None):
         env = dict(self.desktop.env)
         if token:
@@ -195,7 +210,9 @@ class Wayland(unittest.TestCase):
         self.desktop.click(*self.at(-100, 30))
         h.wait_until(lambda: not h.near(h.pixel(self.desktop.pixels(), *middle), h.SITE_COLOUR),
                      30, what="the hide button to minimise the window")
-        self.second_start()
+        # Only the desktop can bring a window back on Wayland, when the start comes with its
+        # token.
+        self.second_start(self.launch_token())
         self.wait_geometry(start, "the window back from a second start")
         self.desktop.click(*self.at(-28, 30))
         self.assertEqual(self.program.wait_exit(30), 0, self.program.stderr)
@@ -203,17 +220,11 @@ class Wayland(unittest.TestCase):
     def test_second_start_raises_the_window_and_gives_it_the_keyboard(self):
         self.start(extra=KEY_INPUT)
         d = self.desktop
-        x, y, _, _ = self.window()
-        d.click(x + self.px(RIM + 20)[0], y + self.px(RIM + 10)[0])  # into the frame's input
-        d.key(wl.KEY_A)
-        h.wait_until(lambda: self.site.reports_of("key"), 30, what="the first key in the frame")
-        other = d.start_another_window()
-        other.wait_for("active")
-        # The launcher's token comes from the user's click on it.
-        d.click(*self.inside)
-        (token,) = other.wait_for("token")
-        self.assertIsNone(self.window(), "the other window does not cover the program's")
-        self.second_start(token)
+        d.click(*self.inside)  # into the frame's input
+        # The desktop's keyboard appears with its first key, which may go nowhere.
+        h.wait_until(lambda: self.site.reports_of("key"), 30, what="the first key in the frame",
+                     poll=lambda: d.key(wl.KEY_A))
+        self.second_start(self.launch_token(focus_taken=True))
         self.wait_window(lambda w: True, "the window raised above the other")
         d.key(wl.KEY_B)
         h.wait_until(lambda: [r for r in self.site.reports_of("key") if r["key"] == "b"], 30,

@@ -1,4 +1,5 @@
-"""Another program's window on the Wayland test desktop: it fills the monitor, says when it has
+"""Another program's window on the Wayland test desktop: it fills the monitor in one colour
+(COLOUR, which the test looks for on screen), says when it has
 the keyboard focus ("active"), and on each click prints an activation token for a program it
 would start, as a launcher does ("token <token>")."""
 
@@ -9,6 +10,8 @@ import gi
 gi.require_version("Gtk", "3.0")
 gi.require_version("Gdk", "3.0")
 from gi.repository import Gdk, Gio, Gtk  # noqa: E402
+
+COLOUR = (0xC0, 0x40, 0x80)
 
 
 def main():
@@ -26,6 +29,10 @@ def main():
         print("token", context.get_startup_notify_id(launched, []), flush=True)
         return False
 
+    style = Gtk.CssProvider()
+    style.load_from_data(("window { background: #%02x%02x%02x; }" % COLOUR).encode())
+    Gtk.StyleContext.add_provider_for_screen(Gdk.Screen.get_default(), style,
+                                             Gtk.STYLE_PROVIDER_PRIORITY_APPLICATION)
     window.connect("notify::is-active", on_active)
     window.add_events(Gdk.EventMask.BUTTON_RELEASE_MASK)
     window.connect("button-release-event", on_click)

@@ -10,7 +10,6 @@ here is stopped again, in reverse order, even when a test fails."""
 
 import contextlib
 import os
-import queue
 import subprocess
 import threading
 import tempfile
@@ -22,7 +21,7 @@ SCREEN_W, SCREEN_H = h.SCREEN_W, h.SCREEN_H
 CONNECTOR = "Meta-0"
 # Linux input codes (linux/input-event-codes.h).
 BTN_LEFT = 0x110
-KEY_A, KEY_B = 30, 48
+KEY_A, KEY_B, KEY_LEFTSHIFT = 30, 48, 42
 MUTTER = "org.gnome.Mutter"
 RD_NAME, RD_PATH = MUTTER + ".RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop"
 SC_NAME, SC_PATH = MUTTER + ".ScreenCast", "/org/gnome/Mutter/ScreenCast"
@@ -61,6 +60,7 @@ class WaylandDesktop:
         self._stream = None   # screen-cast stream object path
         self.node = None      # the stream's PipeWire node
         self.mutter_log = None
+        self.poll = None  # nothing of the test's own to serve while it waits (see Program)
 
     def __enter__(self):
         try:
@@ -184,6 +184,11 @@ class WaylandDesktop:
         h.wait_until(lambda: nodes, 30, what="the screen cast's stream", poll=h.pump)
         bus.signal_unsubscribe(sub)
         self.node = nodes[0]
+        # The compositor makes its pointer and keyboard with their first events, which may go
+        # nowhere; made now, before any window is there. Without a keyboard no window has the
+        # focus, and a launcher's token names no window to hand it on from.
+        self.move_pointer(0, 0)
+        self.key(KEY_LEFTSHIFT)
 
     def _stop_remote_desktop(self):
         with contextlib.suppress(Exception):
@@ -258,33 +263,37 @@ class WaylandDesktop:
 class AnotherWindow:
     """another_window.py on the desktop, and the lines it prints."""
 
+    COLOUR = (0xC0, 0x40, 0x80)  # as another_window.py paints
+
     def __init__(self, env):
         self.env = env
         self.proc = None
-        self.lines = queue.Queue()
+        self.said = []  # every line so far, split in words
+        self.taken = 0  # lines handed out by wait_for
 
     def __enter__(self):
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "another_window.py")
         self.proc = subprocess.Popen(["/usr/bin/python3", script], env=self.env, text=True,
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        threading.Thread(target=lambda: [self.lines.put(line.split()) for line in self.proc.stdout],
-                         daemon=True).start()
+        threading.Thread(target=lambda: [self.said.append(line.split())
+                                         for line in self.proc.stdout], daemon=True).start()
         return self
 
     def __exit__(self, *exc):
         h.stop_process(self.proc)
+        self.proc.stdout.close()
         return False
 
     def wait_for(self, word, timeout=30):
-        """Waits for the next line starting with word; returns the rest of it."""
-        deadline = time.monotonic() + timeout
-        while True:
-            try:
-                line = self.lines.get(timeout=max(deadline - time.monotonic(), 0.01))
-            except queue.Empty:
-                raise AssertionError(f"the other window never said {word!r}") from None
-            if line and line[0] == word:
-                return line[1:]
+        """Waits for a line starting with word that no earlier call returned; returns the rest
+        of it."""
+        def said():
+            for i, line in enumerate(self.said[self.taken:], self.taken):
+                if line and line[0] == word:
+                    self.said[i] = []
+                    return line[1:] or [word]
+            return None
+        return h.wait_until(said, timeout, what=f"the other window to say {word!r}")
 
 
 def wait_alive(proc, ready, what, log=None):

@@ -7,21 +7,33 @@
 #include <cstdlib>
 
 namespace qorvi::gtk {
+namespace {
+
+// Only text goes over the bus; anything else is not a token.
+std::string text_variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || g_utf8_validate(value, -1, nullptr) == FALSE) {
+        return {};
+    }
+    return value;
+}
+
+}  // namespace
 
 bool is_x11(GdkDisplay* display) {
     return display != nullptr && GDK_IS_X11_DISPLAY(display);
 }
 
-std::string startup_token_from_environment(GdkDisplay* display) {
-    const char* name = (display != nullptr && GDK_IS_WAYLAND_DISPLAY(display))
-                           ? "XDG_ACTIVATION_TOKEN"
-                           : "DESKTOP_STARTUP_ID";
-    const char* value = std::getenv(name);
-    // Only text goes over the bus; anything else is not a token.
-    if (value == nullptr || g_utf8_validate(value, -1, nullptr) == FALSE) {
-        return {};
+StartupTokens startup_tokens_from_environment() {
+    return {.wayland = text_variable("XDG_ACTIVATION_TOKEN"),
+            .x11 = text_variable("DESKTOP_STARTUP_ID")};
+}
+
+std::string startup_token_for(GdkDisplay* display, const StartupTokens& tokens) {
+    if (display != nullptr && GDK_IS_WAYLAND_DISPLAY(display)) {
+        return tokens.wayland;
     }
-    return value;
+    return is_x11(display) ? tokens.x11 : std::string();
 }
 
 void use_startup_token(GdkDisplay* display, const std::string& token) {
