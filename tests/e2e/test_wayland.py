@@ -40,10 +40,22 @@ document.getElementById('keys').addEventListener('keydown', (e) => report('key',
 </script>"""
 
 
-class Wayland(unittest.TestCase):
+class Session(unittest.TestCase):
     """One desktop, site and program run per test, at the class's scale."""
 
     scale = 1
+    # Every edge and corner, as (name, press point from the window's corner, pointer travel,
+    # change of x y w h), all in logical pixels.
+    edges = [
+        ("right", lambda w, hgt: (w - 1, hgt // 2), (60, 0), (0, 0, 60, 0)),
+        ("left", lambda w, hgt: (1, hgt // 2), (-60, 0), (-60, 0, 60, 0)),
+        ("bottom", lambda w, hgt: (w // 2, hgt - 1), (0, 40), (0, 0, 0, 40)),
+        ("top", lambda w, hgt: (w // 2, 1), (0, -40), (0, -40, 0, 40)),
+        ("top-left", lambda w, hgt: (1, 1), (40, 30), (40, 30, -40, -30)),
+        ("top-right", lambda w, hgt: (w - 2, 1), (-40, 30), (0, 30, -40, -30)),
+        ("bottom-left", lambda w, hgt: (1, hgt - 2), (40, -30), (40, 0, -40, -30)),
+        ("bottom-right", lambda w, hgt: (w - 2, hgt - 2), (-40, -30), (0, 0, -40, -30)),
+    ]
 
     def start(self, extra="", other=None):
         stack = contextlib.ExitStack()
@@ -71,21 +83,23 @@ class Wayland(unittest.TestCase):
     def window(self, shot=None):
         """(x, y, width, height) of the window, from the frame's colour around a point known to
         be inside it; None when the frame is not there."""
-        shot = shot or self.desktop.pixels()
+        d = self.desktop
+        shot = shot or d.pixels()
         x, y = self.inside
-        if not h.near(h.pixel(shot, x, y), h.SITE_COLOUR):
+        if not h.near(d.pixel(shot, x, y), h.SITE_COLOUR):
             return None
-        width, height = shot[0], shot[1]
+        step = self.scale  # frames come in logical pixels
 
         def reach(x, y, dx, dy):
-            while 0 <= x + dx < width and 0 <= y + dy < height and h.near(
-                    h.pixel(shot, x + dx, y + dy), h.SITE_COLOUR):
+            while 0 <= x + dx < d.width and 0 <= y + dy < d.height and h.near(
+                    d.pixel(shot, x + dx, y + dy), h.SITE_COLOUR):
                 x, y = x + dx, y + dy
             return x, y
-        left, top = reach(x, y, -1, 0)[0], reach(x, y, 0, -1)[1]
-        right, bottom = reach(x, y, 1, 0)[0], reach(x, y, 0, 1)[1]
+        left, top = reach(x, y, -step, 0)[0], reach(x, y, 0, -step)[1]
+        right, bottom = reach(x, y, step, 0)[0], reach(x, y, 0, step)[1]
         rim = RIM * self.scale
-        found = (left - rim, top - rim, right - left + 1 + 2 * rim, bottom - top + 1 + 2 * rim)
+        found = (left - rim, top - rim, right - left + step + 2 * rim,
+                 bottom - top + step + 2 * rim)
         self.inside = (found[0] + found[2] // 2, found[1] + found[3] // 2)
         return found
 
@@ -123,7 +137,8 @@ class Wayland(unittest.TestCase):
         launcher, which gets the token that the program is started with. With focus_taken, the
         other window is waited for to have the keyboard focus, too."""
         other = self.desktop.start_another_window()
-        h.wait_until(lambda: h.near(h.pixel(self.desktop.pixels(), *self.inside), other.COLOUR),
+        d = self.desktop
+        h.wait_until(lambda: h.near(d.pixel(d.pixels(), *self.inside), other.COLOUR),
                      30, what="the other window on top")
         self.desktop.click(*self.inside)
         (token,) = other.wait_for("token")
@@ -140,6 +155,10 @@ class Wayland(unittest.TestCase):
         self.assertEqual(second.stderr, b"")
         self.assertEqual(second.returncode, 0)
 
+
+class Window(Session):
+    """What depends on the monitor's scale: sizes, moves, the edge bands."""
+
     # --- the cases ------------------------------------------------------------------------
 
     def test_page_shows_with_the_site_in_its_frame(self):
@@ -147,7 +166,8 @@ class Wayland(unittest.TestCase):
         self.assertEqual((w, hgt), self.px(START_W, START_H))
         shot = self.desktop.pixels()
         # The rim is see-through: what is behind the window shows there.
-        behind, rim = (h.pixel(shot, x + i, y + hgt // 2) for i in (-3 * self.scale, 0))
+        behind, rim = (self.desktop.pixel(shot, x + i, y + hgt // 2)
+                       for i in (-3 * self.scale, 0))
         self.assertTrue(h.near(rim, behind, 4) and not h.near(rim, h.SITE_COLOUR), (rim, behind))
         # The page's own title bar lies over the frame, and the frame is the site's.
         report, _ = self.site.report("load")
@@ -175,18 +195,7 @@ class Wayland(unittest.TestCase):
 
     def test_edges_and_corners_resize_never_below_the_minimum(self):
         self.start()
-        # (edge or corner, press point from the window's corner, pointer travel, change of x y w h)
-        cases = [
-            ("right", lambda w, hgt: (w - 1, hgt // 2), (60, 0), (0, 0, 60, 0)),
-            ("left", lambda w, hgt: (1, hgt // 2), (-60, 0), (-60, 0, 60, 0)),
-            ("bottom", lambda w, hgt: (w // 2, hgt - 1), (0, 40), (0, 0, 0, 40)),
-            ("top", lambda w, hgt: (w // 2, 1), (0, -40), (0, -40, 0, 40)),
-            ("top-left", lambda w, hgt: (1, 1), (40, 30), (40, 30, -40, -30)),
-            ("top-right", lambda w, hgt: (w - 2, 1), (-40, 30), (0, 30, -40, -30)),
-            ("bottom-left", lambda w, hgt: (1, hgt - 2), (40, -30), (40, 0, -40, -30)),
-            ("bottom-right", lambda w, hgt: (w - 2, hgt - 2), (-40, -30), (0, 0, -40, -30)),
-        ]
-        for edge, where, travel, change in cases:
+        for edge, where, travel, change in self.edges:
             with self.subTest(edge):
                 start = self.window()
                 w, hgt = start[2] // self.scale, start[3] // self.scale
@@ -199,6 +208,16 @@ class Wayland(unittest.TestCase):
             self.drag(self.at(lw - 2, lh - 2), (-(lw - 300), -(lh - 200)))
             self.wait_geometry((x, y, *self.px(MIN_W, MIN_H)), "shrink stops at the minimum")
 
+
+class WindowAtScale2(Window):
+    scale = 2
+    # One edge of each side and two corners: the bands are worked out alike for all.
+    edges = [e for e in Session.edges if e[0] in ("right", "top", "bottom-left", "top-left")]
+
+
+class Desktop(Session):
+    """The rest, which the scale does not change."""
+
     def test_buttons_maximise_restore_minimise_without_a_tray_and_close(self):
         start = self.start()
         self.desktop.click(*self.at(-64, 30))
@@ -208,7 +227,8 @@ class Wayland(unittest.TestCase):
         # No tray host on a stock GNOME desktop: hide minimises, or the window would be lost.
         middle = self.inside
         self.desktop.click(*self.at(-100, 30))
-        h.wait_until(lambda: not h.near(h.pixel(self.desktop.pixels(), *middle), h.SITE_COLOUR),
+        d = self.desktop
+        h.wait_until(lambda: not h.near(d.pixel(d.pixels(), *middle), h.SITE_COLOUR),
                      30, what="the hide button to minimise the window")
         # Only the desktop can bring a window back on Wayland, when the start comes with its
         # token.
@@ -252,14 +272,10 @@ class Wayland(unittest.TestCase):
             self.assertIsNotNone(self.window())
 
     def count(self, colour):
-        """Pixels of that colour on the monitor, on a grid of every eighth one."""
+        """Pixels of that colour on the monitor, on a grid of every eighth logical one."""
         shot = self.desktop.pixels()
         return sum(h.near(h.pixel(shot, x, y), colour, 4)
                    for y in range(0, shot[1], 8) for x in range(0, shot[0], 8))
-
-
-class WaylandAtScale2(Wayland):
-    scale = 2
 
 
 if __name__ == "__main__":

@@ -231,10 +231,12 @@ class WaylandDesktop:
     def drag(self, x, y, dx, dy, follow, steps=10):
         """Press at (x, y), glide by (dx, dy), release. `follow` returns something that changes
         once the compositor has taken the move or resize over; until then the pointer goes back
-        and forth by a pixel, as the compositor follows motion, not a place."""
+        and forth by a logical pixel (a window's size counts in those), as the compositor follows
+        motion, not a place."""
         self.press(x, y)
         start = follow()
-        nudge = [(x, y), (x + (dx > 0) - (dx < 0), y + (dy > 0) - (dy < 0))]
+        step = self.scale
+        nudge = [(x, y), (x + step * ((dx > 0) - (dx < 0)), y + step * ((dy > 0) - (dy < 0)))]
 
         def followed():
             nudge.reverse()
@@ -249,15 +251,20 @@ class WaylandDesktop:
     # --- pixels ----------------------------------------------------------------------------
 
     def pixels(self):
-        """One frame of the monitor from the screen cast, as (width, height, rgb bytes)."""
-        # Raw rows of the monitor's own size; the stream is of the monitor's pixels at any scale.
+        """One frame of the monitor from the screen cast, as (width, height, rgb bytes), taken
+        every `scale`th pixel each way, which is every logical one: read with pixel()."""
+        width, height = SCREEN_W, SCREEN_H
         out = h.run(["gst-launch-1.0", "-q", "pipewiresrc", f"path={self.node}",
-                     "num-buffers=1", "!", "videoconvert", "!",
-                     f"video/x-raw,format=RGB,width={self.width},height={self.height}", "!",
-                     "fdsink"], self.env, timeout=30).stdout
-        if len(out) != self.width * self.height * 3:
+                     "num-buffers=1", "!", "videoscale", "method=nearest-neighbour", "!",
+                     f"video/x-raw,width={width},height={height}", "!", "videoconvert", "!",
+                     "video/x-raw,format=RGB", "!", "fdsink"], self.env, timeout=30).stdout
+        if len(out) != width * height * 3:
             raise AssertionError(f"a frame of {len(out)} bytes from the screen cast")
-        return self.width, self.height, out
+        return width, height, out
+
+    def pixel(self, shot, x, y):
+        """The colour at (x, y) of the monitor in a frame from pixels()."""
+        return h.pixel(shot, x // self.scale, y // self.scale)
 
 
 class AnotherWindow:
