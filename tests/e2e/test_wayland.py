@@ -211,8 +211,6 @@ class Window(Session):
 
 class WindowAtScale2(Window):
     scale = 2
-    # One edge of each side and two corners: the bands are worked out alike for all.
-    edges = [e for e in Session.edges if e[0] in ("right", "top", "bottom-left", "top-left")]
 
 
 class Desktop(Session):

@@ -1,9 +1,9 @@
-"""A Wayland test desktop: GNOME's compositor (mutter) headless on a virtual 1920 x 1080 monitor,
-on a private session bus, with a PipeWire server for its screen-cast streams. Input goes through
-the compositor's remote-desktop interface, tied to a screen cast of the monitor (absolute pointer
-positions are given in that stream's space); pixels come from the same stream. A Wayland client
-learns no global position of its own, so the tests read where the program's window is from what
-the framed test site reports: its viewport's size and where the pointer is in it.
+"""A Wayland test desktop: GNOME's compositor (mutter) headless on a virtual monitor of
+1920 x 1080 logical pixels, on a private session bus, with a PipeWire server for its screen-cast
+streams. Input goes through the compositor's remote-desktop interface, tied to a screen cast of
+the monitor (absolute pointer positions are given in that stream's space); pixels come from the
+same stream. A Wayland client learns no global position of its own, so the tests find the
+program's window in those pixels, by the colour of the framed test site.
 
 Started and stopped like the X desktop of harness.py, whose pieces it reuses; everything started
 here is stopped again, in reverse order, even when a test fails."""
@@ -26,21 +26,6 @@ MUTTER = "org.gnome.Mutter"
 RD_NAME, RD_PATH = MUTTER + ".RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop"
 SC_NAME, SC_PATH = MUTTER + ".ScreenCast", "/org/gnome/Mutter/ScreenCast"
 DC_NAME, DC_PATH = MUTTER + ".DisplayConfig", "/org/gnome/Mutter/DisplayConfig"
-
-# What the framed site adds to its page: where the pointer is in the frame, and how large the
-# frame is, on every pointer move (numbered, as reports may arrive out of order), and whether the
-# frame has the keyboard focus when that changes.
-FRAME_PROBE = """<script>
-let probeSeq = 0;
-const probe = (kind, extra) => report(kind, Object.assign({seq: ++probeSeq, w: innerWidth,
-                                                           h: innerHeight}, extra || {}));
-addEventListener('pointermove', (e) => probe('pointer', {x: e.clientX, y: e.clientY}));
-addEventListener('resize', () => probe('size'));
-addEventListener('focus', () => probe('focus', {focused: document.hasFocus()}));
-addEventListener('blur', () => probe('focus', {focused: document.hasFocus()}));
-addEventListener('keydown', (e) => probe('key', {key: e.key}));
-</script>"""
-
 
 class WaylandDesktop:
     """mutter --headless --wayland --no-x11 on a private bus with PipeWire. At a scale of 2 the
