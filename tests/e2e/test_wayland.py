@@ -68,7 +68,8 @@ class Session(unittest.TestCase):
                           f"-DQORVI_COMMUNITY_URL={h.SITE_ORIGIN}?)")
         # A window of 1520 x 780 covers the middle of a 1920 x 1080 monitor wherever it is put.
         self.inside = (self.desktop.width // 2, self.desktop.height // 2)
-        return self.wait_window(lambda w: w[2:] == self.px(START_W, START_H), "the first show")
+        size = self.px(START_W, START_H)
+        return self.wait_window(lambda w: self.close_to(w[2:], size), "the first show")
 
     def tearDown(self):
         program = getattr(self, "program", None)
@@ -85,21 +86,21 @@ class Session(unittest.TestCase):
         be inside it; None when the frame is not there."""
         d = self.desktop
         shot = shot or d.pixels()
-        x, y = self.inside
-        if not h.near(d.pixel(shot, x, y), h.SITE_COLOUR):
+        # Frames come in logical pixels, and are searched in those.
+        width, height = shot[0], shot[1]
+        x, y = int(self.inside[0] / self.scale), int(self.inside[1] / self.scale)
+        if not h.near(h.pixel(shot, x, y), h.SITE_COLOUR):
             return None
-        step = self.scale  # frames come in logical pixels
 
         def reach(x, y, dx, dy):
-            while 0 <= x + dx < d.width and 0 <= y + dy < d.height and h.near(
-                    d.pixel(shot, x + dx, y + dy), h.SITE_COLOUR):
+            while 0 <= x + dx < width and 0 <= y + dy < height and h.near(
+                    h.pixel(shot, x + dx, y + dy), h.SITE_COLOUR):
                 x, y = x + dx, y + dy
             return x, y
-        left, top = reach(x, y, -step, 0)[0], reach(x, y, 0, -step)[1]
-        right, bottom = reach(x, y, step, 0)[0], reach(x, y, 0, step)[1]
-        rim = RIM * self.scale
-        found = (left - rim, top - rim, right - left + step + 2 * rim,
-                 bottom - top + step + 2 * rim)
+        left, top = reach(x, y, -1, 0)[0], reach(x, y, 0, -1)[1]
+        right, bottom = reach(x, y, 1, 0)[0], reach(x, y, 0, 1)[1]
+        found = tuple(round(v * self.scale) for v in (
+            left - RIM, top - RIM, right - left + 1 + 2 * RIM, bottom - top + 1 + 2 * RIM))
         self.inside = (found[0] + found[2] // 2, found[1] + found[3] // 2)
         return found
 
@@ -114,10 +115,14 @@ class Session(unittest.TestCase):
         except AssertionError:
             self.fail(f"{what}: the window is at {seen[-1] if seen else None}")
 
+    def close_to(self, got, expected, tolerance=1):
+        """Whether each value is within tolerance logical pixels, and a fractional scale's
+        rounding, of the one expected."""
+        tolerance = tolerance * self.scale + (self.scale != int(self.scale))
+        return all(abs(a - b) <= tolerance for a, b in zip(got, expected))
+
     def wait_geometry(self, expected, what, tolerance=1):
-        tolerance *= self.scale
-        return self.wait_window(
-            lambda got: all(abs(a - b) <= tolerance for a, b in zip(got, expected)), what)
+        return self.wait_window(lambda got: self.close_to(got, expected, tolerance), what)
 
     def at(self, logical_x, logical_y, window=None):
         """A point of the window given in its logical pixels from its top-left corner."""
@@ -157,7 +162,7 @@ class Session(unittest.TestCase):
 
 
 class Window(Session):
-    """What depends on the monitor's scale: sizes, moves, the edge bands."""
+    """What depends on the monitor's scale: sizes and moves."""
 
     # --- the cases ------------------------------------------------------------------------
 
@@ -190,8 +195,23 @@ class Window(Session):
         self.desktop.double_click(*self.at(START_W // 8, 28))
         self.wait_geometry(self.maximised(), "a double press maximises")
         self.desktop.double_click(*self.px(wl.SCREEN_W // 8, 28))
-        self.wait_window(lambda w: w[2:] == start[2:], "a second double press restores")
-        self.assertEqual(self.window()[2:], moved[2:])
+        self.wait_window(lambda w: self.close_to(w[2:], start[2:]),
+                         "a second double press restores")
+        self.assertTrue(self.close_to(self.window()[2:], moved[2:]))
+
+
+class WindowAtScale2(Window):
+    scale = 2
+
+
+class WindowAtScale150(Window):
+    """A fractional scale: the compositor scales the program's double-size drawing down."""
+
+    scale = 1.5
+
+
+class Edges(Session):
+    """The edge bands, which the program works out in the monitor's pixels."""
 
     def test_edges_and_corners_resize_never_below_the_minimum(self):
         self.start()
@@ -209,7 +229,7 @@ class Window(Session):
             self.wait_geometry((x, y, *self.px(MIN_W, MIN_H)), "shrink stops at the minimum")
 
 
-class WindowAtScale2(Window):
+class EdgesAtScale2(Edges):
     scale = 2
 
 

@@ -35,7 +35,7 @@ class WaylandDesktop:
 
     def __init__(self, scale=1):
         self.scale = scale
-        self.width, self.height = SCREEN_W * scale, SCREEN_H * scale
+        self.width, self.height = round(SCREEN_W * scale), round(SCREEN_H * scale)
         self._stack = contextlib.ExitStack()
         self.env = None
         self.home = None
@@ -91,10 +91,20 @@ class WaylandDesktop:
 
         self.mutter_log = os.path.join(root, "mutter.log")
         log = self._stack.enter_context(open(self.mutter_log, "wb"))
+        mutter_env = env
+        if self.scale != int(self.scale):
+            # Fractional scales are offered only with the monitor's framebuffer scaled, which
+            # GNOME 43 keeps behind an experimental setting, read here from a settings file.
+            settings = os.path.join(env["XDG_CONFIG_HOME"], "glib-2.0", "settings")
+            os.makedirs(settings)
+            with open(os.path.join(settings, "keyfile"), "w") as f:
+                f.write("[org/gnome/mutter]\n"
+                        "experimental-features=['scale-monitor-framebuffer']\n")
+            mutter_env = {**env, "GSETTINGS_BACKEND": "keyfile"}
         mutter = subprocess.Popen(
             ["mutter", "--headless", "--wayland", "--no-x11", "--wayland-display",
              env["WAYLAND_DISPLAY"], "--virtual-monitor", f"{self.width}x{self.height}"],
-            env=env, stdout=log, stderr=subprocess.STDOUT)
+            env=mutter_env, stdout=log, stderr=subprocess.STDOUT)
         self._stack.callback(h.stop_process, mutter)
         display = os.path.join(env["XDG_RUNTIME_DIR"], env["WAYLAND_DISPLAY"])
         wait_alive(mutter, lambda: os.path.exists(display) and all(
@@ -142,12 +152,16 @@ class WaylandDesktop:
                                                         "GetCurrentState")
         (connector, *_), modes, _ = monitors[0]
         mode = next(m for m in modes if m[6].get("is-current"))
-        if scale not in mode[5]:
+        # The compositor offers the scales that give whole logical pixels, such as 1.5 exactly
+        # or 1.4999...
+        offered = [s for s in mode[5] if abs(s - scale) < 0.01]
+        if not offered:
             raise AssertionError(f"the monitor offers the scales {mode[5]}, not {scale}")
+        scale = offered[0]
         _, GLib = h._gi()
         # Method 1: temporary, nothing written to the private home's monitors.xml.
         config = GLib.Variant("(uua(iiduba(ssa{sv}))a{sv})", (
-            serial, 1, [(0, 0, float(scale), 0, True, [(connector, mode[0], {})])], {}))
+            serial, 1, [(0, 0, scale, 0, True, [(connector, mode[0], {})])], {}))
         h.call(self.bus(), DC_NAME, DC_PATH, DC_NAME, "ApplyMonitorsConfig", config)
 
     def _start_remote_desktop(self):
@@ -249,7 +263,7 @@ class WaylandDesktop:
 
     def pixel(self, shot, x, y):
         """The colour at (x, y) of the monitor in a frame from pixels()."""
-        return h.pixel(shot, x // self.scale, y // self.scale)
+        return h.pixel(shot, int(x / self.scale), int(y / self.scale))
 
 
 class AnotherWindow:
