@@ -54,7 +54,9 @@ class Session(unittest.TestCase):
         ("top-left", lambda w, hgt: (1, 1), (40, 30), (40, 30, -40, -30)),
         ("top-right", lambda w, hgt: (w - 2, 1), (-40, 30), (0, 30, -40, -30)),
         ("bottom-left", lambda w, hgt: (1, hgt - 2), (40, -30), (40, 0, -40, -30)),
-        ("bottom-right", lambda w, hgt: (w - 2, hgt - 2), (-40, -30), (0, 0, -40, -30)),
+        # The window's last pixel: one further in would be the frame's corner, where the page
+        # gets no press.
+        ("bottom-right", lambda w, hgt: (w - 1, hgt - 1), (-40, -30), (0, 0, -40, -30)),
     ]
 
     def start(self, extra="", other=None):
@@ -225,12 +227,16 @@ class Edges(Session):
         with self.subTest("bottom-right corner past the minimum"):
             x, y, w, hgt = self.window()
             lw, lh = w // self.scale, hgt // self.scale
-            self.drag(self.at(lw - 2, lh - 2), (-(lw - 300), -(lh - 200)))
+            self.drag(self.at(lw - 1, lh - 1), (-(lw - 300), -(lh - 200)))
             self.wait_geometry((x, y, *self.px(MIN_W, MIN_H)), "shrink stops at the minimum")
 
 
 class EdgesAtScale2(Edges):
     scale = 2
+
+
+class EdgesAtScale150(Edges):
+    scale = 1.5
 
 
 class Desktop(Session):
