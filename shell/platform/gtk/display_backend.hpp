@@ -11,7 +11,7 @@ bool is_x11(GdkDisplay* display);
 
 // The tokens a launcher hands a starting program so that the window it raises may take the
 // focus: XDG_ACTIVATION_TOKEN on Wayland, DESKTOP_STARTUP_ID on X. Read before the toolkit
-// starts, which takes them out of the environment.
+// starts, which may take them out of the environment (it does with the second).
 struct StartupTokens {
     std::string wayland;
     std::string x11;
