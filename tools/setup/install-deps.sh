@@ -14,10 +14,14 @@ for option in "$@"; do
   case "$option" in
     # What the tests need besides: a private display with a window manager, a D-Bus session,
     # input, screenshots, tray hosts, a sound server for real playback, a font for the pages'
-    # text, and clang with libFuzzer for the fuzz targets.
+    # text, and clang with libFuzzer for the fuzz targets. For the Wayland desktop: GNOME's
+    # compositor, PipeWire with its session manager for the screen cast, the reader of its
+    # frames, and the toolkit's bindings for the other window the tests open.
     --tests)
       packages+=(xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick fonts-dejavu-core
                  python3-gi gir1.2-glib-2.0 trayer pulseaudio
+                 mutter pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
+                 gstreamer1.0-plugins-base gir1.2-gtk-3.0
                  clang-14 libclang-rt-14-dev) ;;
     # The Windows cross build: compilers, Debian's sources of the libraries it compiles, and a
     # reader of its resources. Building needs no Wine.

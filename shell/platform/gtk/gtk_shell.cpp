@@ -11,6 +11,7 @@
 
 #include "app/second_start.hpp"
 #include "bridge/page_script.hpp"
+#include "platform/gtk/display_backend.hpp"
 #include "platform/gtk/embedded_pages.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/memory_policy.hpp"
@@ -257,7 +258,8 @@ int GtkShell::run_loop() {
     return exit_status_;
 }
 
-void GtkShell::on_second_start() {
+void GtkShell::on_second_start(const std::string& token) {
+    use_startup_token(gdk_display_get_default(), token);
     // Nothing to bring back once the window is closing: the process is about to end.
     (void)app::handle_second_start(*this);
 }

@@ -55,7 +55,8 @@ public:
     // Runs the loop until the last window is gone; returns the exit status.
     int run_loop();
     // The program was started again while this one runs.
-    void on_second_start();
+    // `token` lets the raised window take the focus where the desktop asks for one.
+    void on_second_start(const std::string& token);
 
     std::shared_ptr<runtime::WindowHandle> find_window(std::string_view label) override;
     void run_on_ui_thread(runtime::Task task) override;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/gtk/display_backend.hpp"
 #include "platform/gtk/gtk_shell.hpp"
 #include "platform/gtk/memory_policy.hpp"
 #include "platform/gtk/single_instance.hpp"
@@ -11,22 +12,24 @@ namespace qorvi::runtime {
 
 Failure run(ShellBuilder builder, StartupContext context) {
     gtk::return_large_blocks_when_freed();
+    const auto tokens = gtk::startup_tokens_from_environment();
     if (auto ready = gtk::start_toolkit(context); !ready) {
         return ready.failure();
     }
     // One process per session opens the profile: a second start hands over before the web
     // context exists, and ends.
     std::unique_ptr<gtk::GtkShell> shell;
-    auto instance = gtk::SingleInstance::claim(context.identity.identifier, [&shell] {
-        if (shell) {
-            shell->on_second_start();
-        }
-    });
+    auto instance =
+        gtk::SingleInstance::claim(context.identity.identifier, [&shell](const std::string& token) {
+            if (shell) {
+                shell->on_second_start(token);
+            }
+        });
     if (!instance) {
         return instance.failure();
     }
     if (instance.value()->another_runs()) {
-        instance.value()->hand_over();
+        instance.value()->hand_over(gtk::startup_token_for(gdk_display_get_default(), tokens));
         std::fflush(nullptr);
         _exit(0);
     }

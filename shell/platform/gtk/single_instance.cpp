@@ -2,18 +2,32 @@
 
 namespace qorvi::gtk {
 
-SingleInstance::SingleInstance(ObjectPtr<GApplication> app, std::function<void()> on_second_start)
+namespace {
+
+// The hand-over that carries the second start's startup token. A plain activation cannot: GIO's
+// application class passes no launcher data on to its "activate" handlers.
+constexpr const char* present_action = "present";
+
+}  // namespace
+
+SingleInstance::SingleInstance(ObjectPtr<GApplication> app, OnSecondStart on_second_start)
     : app_(std::move(app)),
       on_second_start_(std::move(on_second_start)),
-      activate_handler_(g_signal_connect(app_.get(), "activate",
-                                         G_CALLBACK(&SingleInstance::on_activate), this)) {}
+      activate_handler_(
+          g_signal_connect(app_.get(), "activate", G_CALLBACK(&SingleInstance::on_activate), this)),
+      present_(adopt(g_simple_action_new(present_action, G_VARIANT_TYPE_STRING))) {
+    g_signal_connect(present_.get(), "activate", G_CALLBACK(&SingleInstance::on_present), this);
+    g_action_map_add_action(G_ACTION_MAP(app_.get()), G_ACTION(present_.get()));
+}
 
 SingleInstance::~SingleInstance() {
+    g_action_map_remove_action(G_ACTION_MAP(app_.get()), present_action);
+    g_signal_handlers_disconnect_by_data(present_.get(), this);
     g_signal_handler_disconnect(app_.get(), activate_handler_);
 }
 
-Outcome<std::unique_ptr<SingleInstance>> SingleInstance::claim(
-    const std::string& identifier, std::function<void()> on_second_start) {
+Outcome<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::string& identifier,
+                                                               OnSecondStart on_second_start) {
     if (g_application_id_is_valid(identifier.c_str()) == FALSE) {
         return Failure{"\"" + identifier + "\" is not a valid application identifier"};
     }
@@ -38,9 +52,10 @@ bool SingleInstance::another_runs() const {
     return g_application_get_is_remote(app_.get()) != FALSE;
 }
 
-void SingleInstance::hand_over() {
+void SingleInstance::hand_over(const std::string& token) {
     GApplication* app = app_.get();
-    g_application_activate(app);
+    g_action_group_activate_action(G_ACTION_GROUP(app), present_action,
+                                   g_variant_new_string(token.c_str()));
     if (GDBusConnection* bus = g_application_get_dbus_connection(app)) {
         g_dbus_connection_flush_sync(bus, nullptr, nullptr);
     }
@@ -49,7 +64,14 @@ void SingleInstance::hand_over() {
 void SingleInstance::on_activate(GApplication* /*app*/, gpointer self) {
     auto* instance = static_cast<SingleInstance*>(self);
     if (instance->on_second_start_) {
-        instance->on_second_start_();
+        instance->on_second_start_({});
+    }
+}
+
+void SingleInstance::on_present(GSimpleAction* /*action*/, GVariant* token, gpointer self) {
+    auto* instance = static_cast<SingleInstance*>(self);
+    if (instance->on_second_start_) {
+        instance->on_second_start_(g_variant_get_string(token, nullptr));
     }
 }
 

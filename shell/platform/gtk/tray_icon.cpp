@@ -1,6 +1,7 @@
 #include "platform/gtk/tray_icon.hpp"
 
 #include "platform/gtk/dbus_menu.hpp"
+#include "platform/gtk/display_backend.hpp"
 #include "platform/gtk/status_icon_fallback.hpp"
 #include "platform/gtk/status_notifier_item.hpp"
 #include "platform/gtk/tray_image.hpp"
@@ -88,7 +89,9 @@ void TrayIcon::place() {
         fallback_.reset();
         return;
     }
-    if (fallback_) {
+    // The stand-in embeds into an X tray; elsewhere (Wayland) there is none to embed into, and the
+    // toolkit's status icon would only complain.
+    if (fallback_ || !is_x11(gdk_display_get_default())) {
         return;
     }
     const auto pixbuf = pixbuf_from_argb_network_order(icon_argb_.get(), icon_width_, icon_height_);
