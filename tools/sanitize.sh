@@ -35,7 +35,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # button or the window manager's close must end with status 0, so the leak checker has read them
 # whole. The drags, edge and top-edge resizes, the killed run's cookie and the navigations to the
 # browser are left to the main run.
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E '^e2e\.program$'
+# The Wayland table drives the same paths of ours as the X desktop does, through a compositor that
+# makes it the slowest of the suite; it runs in the main run only.
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E '^e2e\.(program|wayland)$'
 (cd tests/e2e && QORVI_BIN="$PWD/../../$build/shell/qorvi" PYTHONPATH="$PWD/../support" \
   QORVI_E2E_ARTIFACTS="$PWD/../../$build/e2e-artifacts" timeout 600 /usr/bin/python3 -m unittest \
   test_program.FirstShow test_program.FramedSite test_program.Buttons test_program.NewWindows)
