@@ -4,21 +4,14 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "common/replace_all.hpp"
 #include "window/edge_hit_test.hpp"
 
 namespace qorvi::bridge {
 
 extern const std::string_view page_script_template;  // generated from page_script.js
 
-namespace {
-
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string page_script(std::string_view token, const std::vector<std::string>& window_labels,
                         std::string_view current_label, std::string_view app_origin) {

@@ -1,6 +1,7 @@
 #include "download/download_outcome.hpp"
 
 #include <charconv>
+#include <utility>
 
 namespace qorvi::download {
 namespace {
@@ -55,12 +56,23 @@ bool is_complete(std::uint64_t received, std::optional<std::uint64_t> announced)
     return !announced || received == *announced;
 }
 
-DownloadNotice saved_notice(std::string_view file_name) {
-    return {"下载完成", std::string(file_name), true};
+DownloadNotice saved_notice(std::string_view file_name, bool risky) {
+    std::string body(file_name);
+    if (risky) {
+        body += "\n";
+        body += risky_warning;
+    }
+    // The folder, never the file: opening a risky file is the user's own act in the folder.
+    return {"下载完成", std::move(body), true};
 }
 
 DownloadNotice failed_notice(std::string_view file_name) {
     return {"下载失败", std::string(file_name) + " 未能下载完整，未保存。", false};
+}
+
+DownloadNotice blocked_notice(std::string_view file_name) {
+    return {std::string(blocked_summary),
+            std::string(file_name) + " 不是由您的点击开始的，未保存。", false};
 }
 
 }  // namespace qorvi::download

@@ -27,8 +27,15 @@ struct DownloadNotice {
     bool opens_folder = false;
 };
 
-DownloadNotice saved_notice(std::string_view file_name);
+// A `risky` file (see is_risky) is saved as any other, and the notice warns about opening it.
+DownloadNotice saved_notice(std::string_view file_name, bool risky);
 DownloadNotice failed_notice(std::string_view file_name);
+// For a download that no gesture of the user's led to: nothing of it was written.
+DownloadNotice blocked_notice(std::string_view file_name);
+
+inline constexpr std::string_view blocked_summary = "已阻止自动下载";
+inline constexpr std::string_view risky_warning =
+    "此类文件可能危害您的计算机，请确认来源可信后再打开。";
 
 // Label of the notice's action that opens the folder.
 inline constexpr std::string_view open_folder_label = "打开所在文件夹";

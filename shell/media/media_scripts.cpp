@@ -2,18 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/replace_all.hpp"
+
 namespace qorvi::media {
 
 extern const std::string_view media_session_script_template;  // from media_session_script.js
 extern const std::string_view media_relay_script_template;    // from media_relay_script.js
 
 namespace {
-
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-}
 
 // The two worlds meet on DOM events of these names.
 void name_events(std::string& script) {

@@ -4,8 +4,12 @@
 
 namespace qorvi::window {
 
-void GestureLedger::user_input() {
+void GestureLedger::user_input(Input kind, Clock::time_point now) {
     ++input_;
+    if (kind == Input::Press) {
+        last_press_ = input_;
+        last_press_at_ = now;
+    }
 }
 
 void GestureLedger::navigation_asked(std::string_view address, bool user_gesture) {
@@ -29,6 +33,17 @@ bool GestureLedger::spend(std::string_view address) {
         return false;
     }
     spent_ = gesture;
+    return true;
+}
+
+bool GestureLedger::spend_for_download(std::string_view address, Clock::time_point now) {
+    if (spend(address)) {
+        return true;
+    }
+    if (last_press_ <= spent_ || now < last_press_at_ || now - last_press_at_ > download_bound) {
+        return false;
+    }
+    spent_ = last_press_;
     return true;
 }
 

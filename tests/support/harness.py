@@ -659,36 +659,93 @@ def _stop_server(server, thread):
     thread.join(timeout=10)
 
 
-# More of the frame page: downloads each address the test hands it (CommunitySite.tell_frame) in
-# a hidden frame of its own, as sites do, so that several can run at once (a second navigation of
-# one frame would cancel the first).
-FRAME_DOWNLOADS = """<script>
-(async () => {
-  for (;;) {
-    const path = await (await fetch('/next')).text();
-    if (!path) continue;
-    const frame = document.createElement('iframe');
-    frame.style.display = 'none';
-    frame.src = path;
-    document.body.appendChild(frame);
-  }
+# More of the frame page: downloads as the test tells it (CommunitySite.tell_frame), with or
+# without the user's click. Each instruction is JSON: {"when": "now" | "click", "do": [[how,
+# address], ...]}. "now" runs at once, from script alone; "click" waits for the user's next click
+# anywhere in the page, and the page reports "armed" once it waits. How each address is
+# downloaded:
+#   link     the page's full-size link points at it, into a hidden frame (the page's own
+#            navigation would cancel its fetches), and the click itself follows the link ("click"
+#            only);
+#   frame    a hidden frame of its own loads it, as sites do, so that several can run at once (a
+#            second navigation of one frame would cancel the first);
+#   script   a link made and clicked by script, with the download attribute;
+#   fetched  the address is a page that gives the download's address: fetched first, then as
+#            script, as a site that signs its addresses on demand does;
+#   popup    a new window opens on it, as a site's "download" button that opens a tab does.
+FRAME_DOWNLOADS = """<a id="download-link" target="download-sink"
+   style="position:fixed;inset:0;display:block"></a>
+<iframe name="download-sink" style="display:none"></iframe>
+<script>
+(() => {
+  const link = document.getElementById('download-link');
+  const script = path => {
+    const a = document.createElement('a');
+    a.href = path;
+    a.download = '';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+  };
+  const ways = {
+    frame: path => {
+      const frame = document.createElement('iframe');
+      frame.style.display = 'none';
+      frame.src = path;
+      document.body.appendChild(frame);
+    },
+    script,
+    fetched: async path => script(await (await fetch(path)).text()),
+    popup: path => window.open(path, 'dl', 'width=400,height=300'),
+  };
+  let armed = null;
+  document.addEventListener('click', () => {
+    const run = armed;
+    armed = null;
+    if (run) run();
+  });
+  (async () => {
+    for (;;) {
+      // A poll the page's own navigation cut off is asked again, after a pause should the site be
+      // gone.
+      const text = await fetch('/next').then(
+          r => r.text(), () => new Promise(done => setTimeout(() => done(''), 500)));
+      if (!text) continue;
+      const {when, do: steps} = JSON.parse(text);
+      link.removeAttribute('href');
+      const rest = [];
+      for (const [how, path] of steps) {
+        if (how === 'link') link.href = path;
+        else rest.push([how, path]);
+      }
+      const run = () => rest.forEach(([how, path]) => ways[how](path));
+      if (when === 'now') {
+        run();
+      } else {
+        armed = run;
+        report('armed');
+      }
+    }
+  })();
 })();
 </script>"""
 
 
 class Download:
-    """A file the site offers as an attachment under the name given. With cut_at, the server
-    announces the whole body, sends only that many bytes and closes the connection."""
+    """A file the site offers as an attachment under the name given, declared as `kind`. With
+    cut_at, the server announces the whole body, sends only that many bytes and closes the
+    connection."""
 
-    def __init__(self, name, body, cut_at=None):
+    def __init__(self, name, body, cut_at=None, kind="application/octet-stream"):
         self.name = name
         self.body = body
         self.cut_at = cut_at
+        self.kind = kind
 
     def send(self, handler):
         quoted = urllib.parse.quote(self.name, safe="")
         handler.send_response(200)
-        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Content-Type", self.kind)
         handler.send_header("Content-Disposition",
                             f"attachment; filename*=UTF-8''{quoted}")
         handler.send_header("Content-Length", str(len(self.body)))

@@ -4,6 +4,7 @@
 
 #include "download/download_name.hpp"
 #include "download/download_outcome.hpp"
+#include "download/download_risk.hpp"
 
 namespace qorvi::download {
 namespace {
@@ -136,7 +137,7 @@ TEST(Complete, OnlyWhenEveryAnnouncedByteArrived) {
 }
 
 TEST(DownloadNotice, SavedOnesOpenTheirFolderFailedOnesDoNot) {
-    const auto saved = saved_notice("song (1).mp3");
+    const auto saved = saved_notice("song (1).mp3", false);
     EXPECT_EQ(saved.summary, "下载完成");
     EXPECT_EQ(saved.body, "song (1).mp3");
     EXPECT_TRUE(saved.opens_folder);
@@ -144,6 +145,72 @@ TEST(DownloadNotice, SavedOnesOpenTheirFolderFailedOnesDoNot) {
     EXPECT_EQ(failed.summary, "下载失败");
     EXPECT_NE(failed.body.find("cut.bin"), std::string::npos);
     EXPECT_FALSE(failed.opens_folder);
+}
+
+TEST(DownloadNotice, ARiskyFileIsSavedWithAWarningABlockedOneIsNamed) {
+    const auto risky = saved_notice("setup.exe", true);
+    EXPECT_EQ(risky.summary, "下载完成");
+    EXPECT_EQ(risky.body, "setup.exe\n" + std::string(risky_warning));
+    EXPECT_TRUE(risky.opens_folder) << "the folder, which is all a notice ever opens";
+    const auto blocked = blocked_notice("hostile.desktop");
+    EXPECT_EQ(blocked.summary, "已阻止自动下载");
+    EXPECT_EQ(blocked.body.rfind("hostile.desktop", 0), 0U) << blocked.body;
+    EXPECT_FALSE(blocked.opens_folder) << "nothing was saved";
+}
+
+TEST(RiskyDownload, ByTheNameItIsSavedUnderOrTheTypeTheServerDeclared) {
+    const struct {
+        std::string name;
+        std::string type;
+        bool risky;
+    } cases[] = {
+        // Plain media and documents, whatever a server calls them.
+        {"song.mp3", "audio/mpeg", false},
+        {"song.flac", "application/octet-stream", false},
+        {"cover.jpg", "", false},
+        {"lyrics.txt", "text/plain; charset=utf-8", false},
+        {"cut.bin", "application/octet-stream", false},
+        {"README", "", false},
+        {"archive.tar.gz", "application/gzip", false},
+        {"run.sh.txt", "text/plain", false},
+        {"mp3", "", false},
+        // By name, on each platform, whatever the declared type says.
+        {"hostile-download.desktop", "application/octet-stream", true},
+        {"install.sh", "text/plain", true},
+        {"x.bash", "", true},
+        {"tool.py", "", true},
+        {"Player.AppImage", "", true},
+        {"player.deb", "", true},
+        {"player.rpm", "", true},
+        {"setup.exe", "", true},
+        {"SETUP.EXE", "", true},
+        {"song.mp3.exe", "audio/mpeg", true},
+        {"setup.msi", "", true},
+        {"run.bat", "", true},
+        {"run.cmd", "", true},
+        {"script.ps1", "", true},
+        {"invoice.js", "", true},
+        {"invoice.vbs", "", true},
+        {"screen.scr", "", true},
+        {"shortcut.lnk", "", true},
+        {"player.jar", "", true},
+        {"Player.dmg", "", true},
+        {"Player.pkg", "", true},
+        {"open.command", "", true},
+        {"trailing.exe.", "", true},
+        // By the declared type, whatever the name says.
+        {"setup", "application/x-msdownload", true},
+        {"song.mp3", "application/x-sh", true},
+        {"song.mp3", "Application/X-Shellscript", true},
+        {"player", "application/x-executable", true},
+        {"entry", "application/x-desktop; charset=utf-8", true},
+        {"player", " application/vnd.debian.binary-package ", true},
+        {"player", "application/vnd.microsoft.portable-executable", true},
+        {"app", "application/java-archive", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_risky(c.name, c.type), c.risky) << c.name << " / " << c.type;
+    }
 }
 
 }  // namespace

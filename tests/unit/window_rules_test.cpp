@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/page_access_settings.hpp"
 #include "window/edge_hit_test.hpp"
+#include "window/frame_error_view.hpp"
+#include "window/frame_recovery.hpp"
 #include "window/geometry.hpp"
 #include "window/gesture_ledger.hpp"
 #include "window/navigation_rule.hpp"
 #include "window/popup_size.hpp"
 #include "window/reload_backoff.hpp"
+#include "window/zoom_steps.hpp"
 
 namespace qorvi::window {
 namespace {
@@ -409,7 +414,8 @@ TEST(GestureLedger, OneAddressPerGestureAndOnlyFromAGesture) {
         for (const auto& [step, address] : c.steps) {
             switch (step) {
                 case Input:
-                    ledger.user_input();
+                    ledger.user_input(GestureLedger::Input::Press,
+                                      GestureLedger::Clock::time_point{});
                     break;
                 case AskGesture:
                 case AskScripted:
@@ -426,7 +432,7 @@ TEST(GestureLedger, OneAddressPerGestureAndOnlyFromAGesture) {
 
 TEST(GestureLedger, ForgetsTheOldestOfManyAsks) {
     GestureLedger ledger;
-    ledger.user_input();
+    ledger.user_input(GestureLedger::Input::Key, GestureLedger::Clock::time_point{});
     ledger.navigation_asked("first", true);
     for (int i = 0; i < 100; ++i) {
         ledger.navigation_asked("frame-" + std::to_string(i), false);
@@ -434,6 +440,187 @@ TEST(GestureLedger, ForgetsTheOldestOfManyAsks) {
     EXPECT_FALSE(ledger.spend("first"));
     ledger.navigation_asked("late", true);
     EXPECT_TRUE(ledger.spend("late"));
+}
+
+TEST(FrameRecovery, RetriesOnlyAFailedFrameWaitingLongerEachTimeUntilItAnswers) {
+    using std::chrono::milliseconds;
+    using State = FrameRecovery::State;
+    FrameRecovery recovery;
+    EXPECT_FALSE(recovery.retry_now()) << "the page's own load is under way";
+    // Each failure of a retried load waits twice as long, up to a minute.
+    const milliseconds waits[] = {milliseconds(1000),  milliseconds(2000),  milliseconds(4000),
+                                  milliseconds(8000),  milliseconds(16000), milliseconds(32000),
+                                  milliseconds(60000), milliseconds(60000)};
+    for (const auto wait : waits) {
+        EXPECT_EQ(recovery.failed(), wait);
+        EXPECT_TRUE(recovery.retry_now()) << "the user, the network or a wake-up may retry";
+        recovery.load_started();
+        EXPECT_FALSE(recovery.retry_now()) << "never a second load beside one under way";
+    }
+    recovery.answered();
+    EXPECT_EQ(recovery.state(), State::Live);
+    EXPECT_FALSE(recovery.retry_now()) << "a live frame, an HTTP error page too, is not retried";
+    // A later failure (a reload while offline) starts from a second again.
+    recovery.load_started();
+    EXPECT_EQ(recovery.failed(), milliseconds(1000));
+}
+
+TEST(FrameRecovery, EveryFailureKindHasItsOwnShortReason) {
+    std::set<std::string_view> reasons;
+    for (const auto failure :
+         {FrameFailure::Refused, FrameFailure::NameNotResolved, FrameFailure::Unreachable,
+          FrameFailure::Tls, FrameFailure::NoAnswer, FrameFailure::Dropped, FrameFailure::Other}) {
+        const auto reason = failure_reason(failure);
+        EXPECT_FALSE(reason.empty());
+        EXPECT_LT(reason.size(), 40U) << "one small line";
+        reasons.insert(reason);
+    }
+    EXPECT_EQ(reasons.size(), 7U);
+}
+
+TEST(FrameErrorView, ScriptsCarryTheirTextsAsStringsWhateverTheyHold) {
+    const auto view = frame_error_view_script("qorvi://localhost");
+    EXPECT_EQ(view.find("__QORVI_"), view.find("__QORVI_FRAME_VIEW__")) << "a placeholder left";
+    EXPECT_NE(view.find("\"qorvi://localhost\""), std::string::npos);
+    // A reason or address with quotes, backslashes or a line break stays one string literal.
+    EXPECT_EQ(show_frame_error_script("a\"b\\c\n"),
+              "globalThis.__QORVI_FRAME_VIEW__ && "
+              "__QORVI_FRAME_VIEW__.show(\"a\\\"b\\\\c\\n\");");
+    EXPECT_NE(
+        reload_frame_script("https://x/?a=\"b").find("const address = \"https://x/?a=\\\"b\";"),
+        std::string::npos);
+}
+
+TEST(ZoomSteps, MoveThroughTheRuntimesStepsAndStopAtTheEnds) {
+    const struct {
+        double level, in, out;
+    } cases[] = {
+        {1.0, 1.1, 0.9},
+        {1.1, 1.25, 1.0},
+        {1.25, 1.5, 1.1},
+        {0.25, 0.33, 0.25},
+        {5.0, 5.0, 4.0},
+        {0.5, 0.67, 0.33},
+        {1.2, 1.25, 1.1},        // between two steps: the next
+                                 // one either way
+        {1.0999999, 1.25, 1.0},  // read back in floating point: still the step it was set to
+        {9.0, 5.0, 5.0},
+        {0.1, 0.25, 0.25},  // outside the range: back inside
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(zoom_in(c.level), c.in) << c.level;
+        EXPECT_DOUBLE_EQ(zoom_out(c.level), c.out) << c.level;
+    }
+}
+
+// Each row: the events in order (times in milliseconds after the start), and what each download
+// was answered. "a" and "b" are addresses; a download may also be of an address never asked about
+// (a download the engine starts without a navigation of its own).
+TEST(GestureLedger, OneDownloadPerGestureFromTheEngineOrAShortWhileAfterInput) {
+    enum class Step { Input, Key, AskGesture, AskScripted, Download, OpenOutside };
+    using enum Step;
+    struct At {
+        Step step;
+        const char* address;
+        int ms;
+    };
+    constexpr int bound = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(GestureLedger::download_bound)
+            .count());
+    const struct {
+        const char* name;
+        std::vector<At> steps;
+        std::vector<bool> answers;
+    } cases[] = {
+        {"a click on a link", {{Input, "", 0}, {AskGesture, "a", 10}, {Download, "a", 20}}, {true}},
+        {"the engine's word outlasts the bound: a slow server",
+         {{Input, "", 0}, {AskGesture, "a", 10}, {Download, "a", bound + 5000}},
+         {true}},
+        {"a signed address fetched after the click, the engine's gesture lost on the way",
+         {{Input, "", 0}, {AskScripted, "a", 800}, {Download, "a", 900}},
+         {true}},
+        {"no navigation the engine asked about, just after a click",
+         {{Input, "", 0}, {Download, "a", 300}},
+         {true}},
+        {"at the bound", {{Input, "", 0}, {Download, "a", bound}}, {true}},
+        {"past the bound",
+         {{Input, "", 0}, {AskScripted, "a", 10}, {Download, "a", bound + 1}},
+         {false}},
+        {"no input at all", {{AskScripted, "a", 0}, {Download, "a", 10}}, {false}},
+        {"the engine says gesture but there was no input",
+         {{AskGesture, "a", 0}, {Download, "a", 1}},
+         {false}},
+        {"one click, four downloads: the first goes on",
+         {{Input, "", 0},
+          {AskGesture, "a", 1},
+          {AskGesture, "b", 2},
+          {Download, "a", 3},
+          {Download, "b", 4},
+          {Download, "c", 5},
+          {Download, "d", 6}},
+         {true, false, false, false}},
+        {"another click lets the next one go on",
+         {{Input, "", 0},
+          {Download, "a", 1},
+          {Download, "b", 2},
+          {Input, "", 3000},
+          {Download, "c", 3001}},
+         {true, false, true}},
+        {"a gesture spent opening an address starts no download",
+         {{Input, "", 0}, {AskGesture, "x", 1}, {OpenOutside, "x", 2}, {Download, "a", 3}},
+         {true, false}},
+        {"a download spends the gesture an address would have opened",
+         {{Input, "", 0}, {AskGesture, "x", 1}, {Download, "a", 2}, {OpenOutside, "x", 3}},
+         {true, false}},
+        {"a key the engine names",
+         {{Key, "", 0}, {AskGesture, "a", 1}, {Download, "a", 2}},
+         {true}},
+        {"keys alone, while the user types: nothing the engine does not name",
+         {{Key, "", 0},
+          {Download, "a", 1},
+          {Key, "", 2},
+          {AskScripted, "b", 3},
+          {Download, "b", 4}},
+         {false, false}},
+        {"a key after a click leaves the click",
+         {{Input, "", 0}, {Key, "", 1}, {Download, "a", 2}, {Download, "b", 3}},
+         {true, false}},
+        {"a click after keys", {{Key, "", 0}, {Input, "", 1}, {Download, "a", 2}}, {true}},
+        {"an older gesture the engine names, after a newer click was spent",
+         {{Input, "", 0},
+          {AskGesture, "a", 1},
+          {Input, "", 2},
+          {Download, "b", 3},
+          {Download, "a", 4}},
+         {true, false}},
+    };
+    for (const auto& c : cases) {
+        GestureLedger ledger;
+        const GestureLedger::Clock::time_point start{std::chrono::hours(1)};
+        std::vector<bool> answers;
+        for (const auto& [step, address, ms] : c.steps) {
+            const auto now = start + std::chrono::milliseconds(ms);
+            switch (step) {
+                case Input:
+                    ledger.user_input(GestureLedger::Input::Press, now);
+                    break;
+                case Key:
+                    ledger.user_input(GestureLedger::Input::Key, now);
+                    break;
+                case AskGesture:
+                case AskScripted:
+                    ledger.navigation_asked(address, step == AskGesture);
+                    break;
+                case Download:
+                    answers.push_back(ledger.spend_for_download(address, now));
+                    break;
+                case OpenOutside:
+                    answers.push_back(ledger.spend(address));
+                    break;
+            }
+        }
+        EXPECT_EQ(answers, c.answers) << c.name;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "common/outcome.hpp"
 #include "download/download_name.hpp"
 #include "download/download_outcome.hpp"
+#include "download/download_risk.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
 namespace qorvi::gtk {
@@ -97,8 +98,8 @@ std::optional<std::string_view> header(SoupMessageHeaders* headers, const char* 
 // One download from its start to its end.
 class DownloadSaver::Saving {
 public:
-    Saving(DownloadSaver& saver, WebKitDownload* download)
-        : saver_(saver), download_(WEBKIT_DOWNLOAD(g_object_ref(download))) {
+    Saving(DownloadSaver& saver, WebKitDownload* download, bool asked_for)
+        : saver_(saver), download_(WEBKIT_DOWNLOAD(g_object_ref(download))), asked_for_(asked_for) {
         g_signal_connect(download, "decide-destination", G_CALLBACK(&Saving::on_decide), this);
         g_signal_connect(download, "failed", G_CALLBACK(&Saving::on_failed), this);
         g_signal_connect(download, "finished", G_CALLBACK(&Saving::on_finished), this);
@@ -112,6 +113,16 @@ public:
 private:
     static gboolean on_decide(WebKitDownload* download, const gchar* suggested, gpointer self) {
         auto* saving = static_cast<Saving*>(self);
+        if (!saving->asked_for_) {
+            // Refused here rather than at its start, as only now is the name known to tell the
+            // user; no destination was given, so nothing has been written.
+            saving->blocked_ = true;
+            saving->saver_.notifications_.show(download::blocked_notice(download::safe_file_name(
+                                                   suggested != nullptr ? suggested : "")),
+                                               "");
+            webkit_download_cancel(download);
+            return TRUE;
+        }
         if (auto chosen = saving->choose_destination(suggested != nullptr ? suggested : "");
             !chosen) {
             saving->failed_ = true;
@@ -159,6 +170,9 @@ private:
     }
 
     void conclude() {
+        if (blocked_) {
+            return;  // the user has been told
+        }
         const std::string shown = name_.empty() ? download::fallback_name.data() : name_;
         WebKitURIResponse* response = webkit_download_get_response(download_.get());
         SoupMessageHeaders* headers =
@@ -174,7 +188,13 @@ private:
         if (complete) {
             temporary_.keep();
             reservation_.keep();
-            saver_.notifications_.show(download::saved_notice(shown),
+            // The type the server declared; the engine's own reading only when it declared none.
+            const char* engine_type =
+                response != nullptr ? webkit_uri_response_get_mime_type(response) : nullptr;
+            const bool risky =
+                download::is_risky(name_, header(headers, "Content-Type")
+                                              .value_or(engine_type != nullptr ? engine_type : ""));
+            saver_.notifications_.show(download::saved_notice(shown, risky),
                                        folder_uri ? folder_uri.get() : "");
             return;
         }
@@ -189,12 +209,16 @@ private:
     std::string name_;
     OwnedFile reservation_;
     OwnedFile temporary_;
+    bool asked_for_;  // a gesture of the user's led to it
+    bool blocked_ = false;
     bool failed_ = false;
 };
 
-DownloadSaver::DownloadSaver(WebKitWebContext* context, DesktopNotifications& notifications)
+DownloadSaver::DownloadSaver(WebKitWebContext* context, DesktopNotifications& notifications,
+                             window::GestureLedger& gestures)
     : context_(WEBKIT_WEB_CONTEXT(g_object_ref(context))),
       notifications_(notifications),
+      gestures_(gestures),
       started_handler_(g_signal_connect(context_.get(), "download-started",
                                         G_CALLBACK(&DownloadSaver::on_started), this)) {}
 
@@ -209,7 +233,12 @@ void DownloadSaver::discard_unfinished() {
 void DownloadSaver::on_started(WebKitWebContext* /*context*/, WebKitDownload* download,
                                gpointer self) {
     auto* saver = static_cast<DownloadSaver*>(self);
-    saver->downloads_[download] = std::make_unique<Saving>(*saver, download);
+    // Judged in the order downloads start, so of several from one gesture the first goes on.
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    const bool asked_for = saver->gestures_.spend_for_download(uri != nullptr ? uri : "",
+                                                               window::GestureLedger::Clock::now());
+    saver->downloads_[download] = std::make_unique<Saving>(*saver, download, asked_for);
 }
 
 void DownloadSaver::end(WebKitDownload* download) {

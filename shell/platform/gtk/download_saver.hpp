@@ -8,6 +8,7 @@
 
 #include "platform/gtk/desktop_notifications.hpp"
 #include "platform/gtk/glib_ptr.hpp"
+#include "window/gesture_ledger.hpp"
 
 namespace qorvi::gtk {
 
@@ -18,9 +19,14 @@ namespace qorvi::gtk {
 // A download's final name is reserved at once by creating it exclusively (the first free one of
 // "name.ext", "name (1).ext", ...); the engine writes to a hidden temporary file beside it, which
 // replaces the reservation only when every announced byte has arrived. Otherwise both go.
+//
+// Only a download that a gesture of the user's led to is saved, one per gesture (`gestures`, fed
+// by every view of the context); any other is cancelled before its file is chosen, and the user
+// is told it was blocked.
 class DownloadSaver {
 public:
-    DownloadSaver(WebKitWebContext* context, DesktopNotifications& notifications);
+    DownloadSaver(WebKitWebContext* context, DesktopNotifications& notifications,
+                  window::GestureLedger& gestures);
     DownloadSaver(const DownloadSaver&) = delete;
     DownloadSaver& operator=(const DownloadSaver&) = delete;
     DownloadSaver(DownloadSaver&&) = delete;
@@ -38,6 +44,7 @@ private:
 
     ObjectPtr<WebKitWebContext> context_;
     DesktopNotifications& notifications_;
+    window::GestureLedger& gestures_;
     gulong started_handler_ = 0;
     std::map<WebKitDownload*, std::unique_ptr<Saving>> downloads_;
 };

@@ -103,6 +103,13 @@ ObjectPtr<GDBusConnection> keep_session_bus_from_web_processes(std::string& addr
     return bus;
 }
 
+// What the page's frame loads: the site's root with the query the site keys its app mode off,
+// spelt as the engine spells the address.
+std::string community_frame_address_of(std::string_view community_url) {
+    const std::string origin = origin_of(community_url);
+    return origin.empty() ? origin : origin + "/?appver=1.0.1";
+}
+
 }  // namespace
 
 Status start_toolkit(const runtime::StartupContext& context) {
@@ -131,7 +138,9 @@ GtkShell::GtkShell(runtime::ShellBuilder builder, runtime::StartupContext contex
       context_(std::move(context)),
       ui_thread_(std::this_thread::get_id()),
       token_(bridge::new_message_token()),
-      popup_rules_{context_.identity.product_name, parse_address(app_origin).value_or(Address{})},
+      frame_address_(community_frame_address_of(QORVI_COMMUNITY_URL)),
+      popup_rules_{context_.identity.product_name, parse_address(app_origin).value_or(Address{}),
+                   &gestures_},
       bridge_(context_.settings.page_access, context_.open_pattern, app_origin) {}
 
 GtkShell::~GtkShell() = default;
@@ -196,7 +205,7 @@ Status GtkShell::create_web_context() {
     notifications_ = std::make_unique<DesktopNotifications>(
         context_.identity.product_name, id,
         [this](const std::string& folder) { (void)open_with_default_handler(folder); });
-    downloads_ = std::make_unique<DownloadSaver>(web_context_.get(), *notifications_);
+    downloads_ = std::make_unique<DownloadSaver>(web_context_.get(), *notifications_, gestures_);
     media_ = std::make_unique<MediaChannel>(
         bus_.get(), MediaPlayer::Identity{context_.identity.product_name, id},
         origin_of(QORVI_COMMUNITY_URL), app_origin,

@@ -20,6 +20,7 @@
 #include "platform/gtk/tray_icon.hpp"
 #include "runtime/task_pool.hpp"
 #include "runtime/window_shell.hpp"
+#include "window/gesture_ledger.hpp"
 #include "window/rendering_policy.hpp"
 
 namespace qorvi::gtk {
@@ -68,7 +69,11 @@ public:
 
     [[nodiscard]] const runtime::StartupContext& context() const { return context_; }
     [[nodiscard]] const Address& app_origin_address() const { return popup_rules_.app_origin; }
+    // The address the page's community frame loads; empty in a build without a community site.
+    [[nodiscard]] const std::string& community_frame_address() const { return frame_address_; }
     [[nodiscard]] const PopupRules& popup_rules() const { return popup_rules_; }
+    // What the user's gestures in any view of the run have asked for.
+    [[nodiscard]] window::GestureLedger& gestures() { return gestures_; }
     [[nodiscard]] const runtime::ShellBuilder& builder() const { return builder_; }
     // How every web view of the run draws; chosen before the first one.
     [[nodiscard]] const window::RenderingChoice& rendering() const { return rendering_; }
@@ -83,6 +88,8 @@ private:
     runtime::StartupContext context_;
     std::thread::id ui_thread_;
     std::string token_;
+    std::string frame_address_;
+    window::GestureLedger gestures_;
     PopupRules popup_rules_;
     bridge::PageBridge bridge_;
     std::unique_ptr<SchemeHandler> scheme_handler_;

@@ -4,10 +4,13 @@
 #include "bridge/page_script.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/gtk_shell.hpp"
+#include "platform/gtk/input_kind.hpp"
 #include "platform/gtk/navigation_response.hpp"
 #include "platform/gtk/popup_window.hpp"
 #include "platform/gtk/rendering.hpp"
+#include "platform/gtk/view_keys.hpp"
 #include "window/geometry.hpp"
+#include "window/gesture_ledger.hpp"
 #include "window/navigation_rule.hpp"
 
 namespace qorvi::gtk {
@@ -195,6 +198,14 @@ Status GtkShellWindow::build(WebKitWebContext* context, const std::string& page_
         g_signal_connect(web_view_, input, G_CALLBACK(&GtkShellWindow::on_user_input), this);
     }
     allow_popups(web_view_, shell_.popup_rules());
+    if (const std::string& frame = shell_.community_frame_address(); !frame.empty()) {
+        frame_watch_ = std::make_unique<FrameWatch>(
+            web_view_, webkit_web_view_get_user_content_manager(web_view_), app_origin, frame);
+    }
+    // The window sees every key first, whichever element of the page or frame has the focus;
+    // the wheel goes to the view under the pointer.
+    g_signal_connect(window_, "key-press-event", G_CALLBACK(&GtkShellWindow::on_key), this);
+    g_signal_connect(web_view_, "scroll-event", G_CALLBACK(&GtkShellWindow::on_scroll), this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
     g_signal_connect(window_, "destroy", G_CALLBACK(&GtkShellWindow::on_destroy), this);
 
@@ -426,6 +437,7 @@ void GtkShellWindow::on_destroy(GtkWidget* /*widget*/, gpointer self) {
             webkit_web_view_get_user_content_manager(window->web_view_), self);
         g_signal_handlers_disconnect_by_data(window->web_view_, self);
     }
+    window->frame_watch_.reset();
     window->window_ = nullptr;
     window->web_view_ = nullptr;
     window->reload_.reset();
@@ -442,7 +454,7 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyD
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        window->gestures_.navigation_asked(
+        window->shell_.gestures().navigation_asked(
             uri != nullptr ? uri : "", webkit_navigation_action_is_user_gesture(action) != FALSE);
         return FALSE;
     }
@@ -469,7 +481,7 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyD
         case window::TopLevelNavigation::OpenOutside:
             webkit_policy_decision_ignore(decision);
             // Only what the user's own gesture asked for, once per gesture.
-            if (window->gestures_.spend(address)) {
+            if (window->shell_.gestures().spend(address)) {
                 if (const auto opened = shell.open_with_default_handler(address); !opened) {
                     // Else the click would just do nothing, with nowhere saying why.
                     (void)window->evaluate_script(
@@ -485,9 +497,24 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyD
 }
 
 // A real press, key or touch on the view: where a user's gesture starts.
-gboolean GtkShellWindow::on_user_input(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
-    static_cast<GtkShellWindow*>(self)->gestures_.user_input();
+gboolean GtkShellWindow::on_user_input(GtkWidget* /*widget*/, GdkEvent* event, gpointer self) {
+    if (const auto kind = input_kind(event)) {
+        static_cast<GtkShellWindow*>(self)->shell_.gestures().user_input(
+            *kind, window::GestureLedger::Clock::now());
+    }
     return FALSE;  // the page still gets it
+}
+
+gboolean GtkShellWindow::on_key(GtkWidget* /*widget*/, GdkEventKey* event, gpointer self) {
+    auto* window = static_cast<GtkShellWindow*>(self);
+    return window->web_view_ != nullptr && handle_view_key(window->web_view_, *event) ? TRUE
+                                                                                      : FALSE;
+}
+
+gboolean GtkShellWindow::on_scroll(GtkWidget* /*widget*/, GdkEventScroll* event, gpointer self) {
+    auto* window = static_cast<GtkShellWindow*>(self);
+    return window->web_view_ != nullptr && handle_view_scroll(window->web_view_, *event) ? TRUE
+                                                                                         : FALSE;
 }
 
 // Documents that come without a response (about:blank and the like) are only seen once they are

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "app/window_settings.hpp"
+#include "platform/gtk/frame_watch.hpp"
 #include "platform/gtk/glib_handles.hpp"
 #include "runtime/window_handle.hpp"
 #include "window/edge_hit_test.hpp"
-#include "window/gesture_ledger.hpp"
 #include "window/reload_backoff.hpp"
 
 namespace qorvi::gtk {
@@ -68,6 +68,8 @@ private:
     static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
     static gboolean on_user_input(GtkWidget* widget, GdkEvent* event, gpointer self);
+    static gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer self);
+    static gboolean on_scroll(GtkWidget* widget, GdkEventScroll* event, gpointer self);
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static void on_web_process_terminated(WebKitWebView* view,
                                           WebKitWebProcessTerminationReason reason, gpointer self);
@@ -79,10 +81,10 @@ private:
     std::string start_address_;
     std::string own_load_;  // the address load() asked for, until it is in the window
     bool resize_cursor_shown_ = false;
-    window::GestureLedger gestures_;  // which top-level navigations the user asked for
     window::ReloadBackoff reload_backoff_;
     std::chrono::milliseconds reload_wait_{0};
-    GlibId<&g_source_remove> reload_;  // the scheduled reload, if any
+    GlibId<&g_source_remove> reload_;          // the scheduled reload, if any
+    std::unique_ptr<FrameWatch> frame_watch_;  // the community frame's, in the main window
 };
 
 }  // namespace qorvi::gtk

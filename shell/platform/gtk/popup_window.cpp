@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/gtk/input_kind.hpp"
 #include "platform/gtk/navigation_response.hpp"
 #include "window/navigation_rule.hpp"
 #include "window/popup_size.hpp"
@@ -27,6 +28,15 @@ void on_title_changed(WebKitWebView* view, GParamSpec* /*property*/, gpointer ru
 
 gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer rules) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        rules_of(rules).gestures != nullptr) {
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        rules_of(rules).gestures->navigation_asked(
+            uri != nullptr ? uri : "", webkit_navigation_action_is_user_gesture(action) != FALSE);
+        return FALSE;
+    }
     const auto response = navigation_response(decision, type);
     if (!response) {
         return FALSE;
@@ -65,6 +75,15 @@ void on_ready_to_show(WebKitWebView* view, gpointer /*rules*/) {
     gtk_window_present(window);
 }
 
+// A real press, key or touch on the popup: a gesture of the user's, as in the main window.
+gboolean on_user_input(GtkWidget* /*widget*/, GdkEvent* event, gpointer rules) {
+    window::GestureLedger* gestures = rules_of(rules).gestures;
+    if (const auto kind = input_kind(event); gestures != nullptr && kind) {
+        gestures->user_input(*kind, window::GestureLedger::Clock::now());
+    }
+    return FALSE;  // the page still gets it
+}
+
 // window.close() from the popup's own script.
 void on_close(WebKitWebView* view, gpointer /*rules*/) {
     gtk_widget_destroy(GTK_WIDGET(window_of(view)));
@@ -81,6 +100,9 @@ GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction* /*action*/, 
     g_signal_connect(view, "ready-to-show", G_CALLBACK(&on_ready_to_show), rules);
     g_signal_connect(view, "close", G_CALLBACK(&on_close), rules);
     g_signal_connect(view, "notify::title", G_CALLBACK(&on_title_changed), rules);
+    for (const char* input : {"button-press-event", "key-press-event", "touch-event"}) {
+        g_signal_connect(view, input, G_CALLBACK(&on_user_input), rules);
+    }
     allow_popups(view, rules_of(rules));
     return GTK_WIDGET(view);
 }

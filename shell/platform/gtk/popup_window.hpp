@@ -5,12 +5,15 @@
 #include <string>
 
 #include "common/address.hpp"
+#include "window/gesture_ledger.hpp"
 
 namespace qorvi::gtk {
 
 struct PopupRules {
     std::string title;   // a popup's name until its page names itself
     Address app_origin;  // never shown in a popup
+    // Told of the user's input in a popup and of its navigations, as the main window's are.
+    window::GestureLedger* gestures = nullptr;
 };
 
 // Lets the documents of `view` open windows of their own (window.open, links to a new window),
@@ -20,8 +23,8 @@ struct PopupRules {
 // application origin, which a popup never shows (nor anything of the application's scheme, in
 // its own document or its frames), and the shell drops the texts it
 // can post without the script's secret. It also gets the media relay, which acts only in the
-// main window's community frame, never in a popup's document. A popup never keeps the program alive. `rules` must
-// outlive every view.
+// main window's community frame, never in a popup's document. A popup never keeps the program
+// alive. `rules` must outlive every view.
 void allow_popups(WebKitWebView* view, const PopupRules& rules);
 
 }  // namespace qorvi::gtk

@@ -1,0 +1,450 @@
+"""The community frame when the site or the network fails, and the view's own keys, with the real
+program on the test desktop. Nothing here waits on the clock for something not to happen: each
+absence is judged after a positive effect that came later through the same way."""
+
+import contextlib
+import os
+import socket
+import ssl
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+import harness as h
+
+# The error view's background (the shell's frame_view_colour); the window is black where nothing
+# is drawn, as the test desktop has no compositor.
+VIEW_COLOUR = (0x23, 0x23, 0x28)
+FRAME_ADDRESS = "/?appver=1.0.1"
+UNRESOLVABLE = "qorvi-test.invalid"
+ERROR_PAGE = (0x8c, 0x21, 0x3a)  # what the site's own error page paints  # .invalid is never a name anywhere
+
+
+def self_signed_certificate(folder):
+    key, cert = os.path.join(folder, "key.pem"), os.path.join(folder, "cert.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                    "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", cert],
+                   check=True, capture_output=True, timeout=60)
+    return cert, key
+
+
+class BrokenSite:
+    """Stands on the community site's port and fails every document request in one way, counting
+    the attempts. Kinds: "no answer" (accepts, reads, never answers), "dropped" (announces a
+    document and closes the connection part-way), "closed at once" (closes before answering),
+    "tls" (sends the frame on to a loopback https server whose certificate nobody trusts) and
+    "name" (sends it on to a name that never resolves); or answers with its own "error page"."""
+
+    def __init__(self, kind, folder):
+        self.kind = kind
+        self.folder = folder
+        self.attempts = []  # monotonic times
+        self._held = []
+        self._stop = threading.Event()
+        self._sockets = []
+        self._threads = []
+
+    def __enter__(self):
+        listener = self._listen(h.SITE_PORT)
+        self._serve(listener, self._answer)
+        if self.kind == "tls":
+            cert, key = self_signed_certificate(self.folder)
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(cert, key)
+            secure = self._listen(0)
+            self.tls_port = secure.getsockname()[1]
+            self._serve(secure, lambda c: self._handshake(context, c))
+        return self
+
+    def __exit__(self, *exc):
+        self._stop.set()
+        for s in self._sockets + self._held:
+            with contextlib.suppress(OSError):
+                s.close()
+        for t in self._threads:
+            t.join(timeout=10)
+        return False
+
+    def _listen(self, port):
+        s = socket.socket()
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        s.bind(("127.0.0.1", port))
+        s.listen(16)
+        s.settimeout(0.2)
+        self._sockets.append(s)
+        return s
+
+    def _serve(self, listener, answer):
+        def loop():
+            while not self._stop.is_set():
+                try:
+                    conn, _ = listener.accept()
+                except (socket.timeout, OSError):
+                    continue
+                conn.settimeout(5)
+                with contextlib.suppress(OSError, ssl.SSLError):
+                    answer(conn)
+        t = threading.Thread(target=loop, daemon=True)
+        t.start()
+        self._threads.append(t)
+
+    def _answer(self, conn):
+        request = conn.recv(65536)
+        if not request.startswith(b"GET " + FRAME_ADDRESS.encode()):
+            conn.close()  # the frame's document is all this port is asked for
+            return
+        self.attempts.append(time.monotonic())
+        if self.kind == "no answer":
+            self._held.append(conn)
+            return
+        if self.kind == "dropped":
+            conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                         b"Content-Length: 100000\r\n\r\n<!doctype html><body>the first part")
+        elif self.kind == "tls":
+            conn.sendall(b"HTTP/1.1 302 Found\r\nLocation: https://127.0.0.1:%d/\r\n"
+                         b"Content-Length: 0\r\n\r\n" % self.tls_port)
+        elif self.kind == "error page":
+            page = b"<!doctype html><body style='margin:0;background:#%02x%02x%02x'>" % ERROR_PAGE
+            conn.sendall(b"HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/html\r\n"
+                         b"Content-Length: %d\r\n\r\n%s" % (len(page), page))
+        elif self.kind == "name":
+            conn.sendall(b"HTTP/1.1 302 Found\r\nLocation: http://%s/\r\n"
+                         b"Content-Length: 0\r\n\r\n" % UNRESOLVABLE.encode())
+        conn.close()
+
+    @staticmethod
+    def _handshake(context, conn):
+        with context.wrap_socket(conn, server_side=True) as secure:
+            secure.recv(1)
+
+
+class FrameSession(unittest.TestCase):
+    def setUp(self):
+        stack = contextlib.ExitStack()
+        self.addCleanup(stack.close)
+        self.stack = stack
+        self.desktop = stack.enter_context(h.Desktop())
+        self.folder = stack.enter_context(tempfile.TemporaryDirectory())
+
+    def start_program(self, stack=None):
+        self.program = (stack or self.stack).enter_context(h.Program(self.desktop))
+        self.started = time.monotonic()
+        self.win = self.program.wait_for_window()
+
+    def frame_centre(self):
+        x, y, w, hgt = self.desktop.geometry(self.win)
+        return x + w // 2, y + hgt // 2
+
+    def frame_probe(self):
+        """A point of the frame's area away from the view's text."""
+        x, y, w, hgt = self.desktop.geometry(self.win)
+        return x + w // 4, y + 3 * hgt // 4
+
+    def wait_colour(self, colour, what, timeout=60):
+        d = self.desktop
+
+        def shown():
+            return h.near(h.pixel(d.pixels(), *self.frame_probe()), colour)
+        try:
+            h.wait_until(shown, timeout, interval=0.3, what=what)
+        except AssertionError:
+            d.screenshot(os.path.join(h.artifacts_dir(), f"frame-{self.id()}.png"))
+            raise
+        return time.monotonic()
+
+    def wait_view(self, timeout=60):
+        return self.wait_colour(VIEW_COLOUR, "the error view over the frame", timeout)
+
+    def bring_site_up(self, stack=None, then=None):
+        """The real site on the community port; returns it once the frame has loaded it. `then`
+        runs once the site listens."""
+        site = (stack or self.stack).enter_context(h.CommunitySite())
+        if then:
+            then()
+        h.wait_until(lambda: site.report("load"), 90,
+                     what="the frame to load the site by itself")
+        self.wait_colour(h.SITE_COLOUR, "the site in place of the error view")
+        return site
+
+
+class FailureKinds(FrameSession):
+    def test_each_failure_shows_the_view_and_recovers_by_itself_with_one_load(self):
+        timings = []
+        for kind in ("refused", "no answer", "dropped", "tls", "name"):
+            with self.subTest(kind), contextlib.ExitStack() as run:
+                timings.append((kind, *self.fail_and_recover(kind, run)))
+        for kind, shown, recovered in timings:
+            print(f"frame failure {kind!r}: view {shown:.1f} s after the window showed, "
+                  f"site loaded {recovered:.1f} s after it came up")
+
+    def fail_and_recover(self, kind, run):
+        broken = None if kind == "refused" else run.enter_context(BrokenSite(kind, self.folder))
+        self.start_program(run)
+        shown = self.wait_view() - self.started
+        if broken is None:
+            self.title_bar_works_over_the_view()
+        else:
+            self.assertTrue(broken.attempts, "the frame never asked the site")
+            broken.__exit__(None, None, None)
+        up = time.monotonic()
+        site = self.bring_site_up(run)
+        recovered = time.monotonic() - up
+        # One document request made the recovery. The F5 reload that follows goes the same way
+        # to the site, so a retry still pending would have come before it.
+        self.assertEqual([p for p, _ in site.page_requests()], [FRAME_ADDRESS])
+        self.desktop.key("F5")
+        h.wait_until(lambda: len(site.reports_of("load")) == 2, 60, what="the reloaded frame")
+        self.assertEqual(len(site.page_requests()), 2, site.page_requests())
+        return shown, recovered
+
+    def test_an_http_error_page_is_the_site_s_own_and_not_retried(self):
+        broken = self.stack.enter_context(BrokenSite("error page", self.folder))
+        self.start_program()
+        self.wait_colour(ERROR_PAGE, "the site's own error page")
+        # A reload asks again; a retry of the error page would have asked before it.
+        self.desktop.key("F5")
+        h.wait_until(lambda: len(broken.attempts) >= 2, 30, what="the reload's request")
+        self.wait_colour(ERROR_PAGE, "the site's own error page after the reload")
+        self.assertEqual(len(broken.attempts), 2)
+
+    def title_bar_works_over_the_view(self):
+        d = self.desktop
+        x, y, w, hgt = d.geometry(self.win)
+        d.click(x + w - 64, y + 30)  # the maximise button
+        h.wait_until(lambda: d.is_maximized(self.win), 30, what="maximise over the view")
+        d.click(h.SCREEN_W - 64, 30)
+        h.wait_until(lambda: not d.is_maximized(self.win), 30, what="restore over the view")
+        self.assertEqual(d.geometry(self.win), (x, y, w, hgt))
+
+
+class RetryButton(FrameSession):
+    def test_retry_loads_the_site_at_once(self):
+        broken = self.stack.enter_context(BrokenSite("closed at once", self.folder))
+        self.start_program()
+        self.wait_view()
+        # The waits between retries double from a second: by the fifth attempt the next one is
+        # sixteen seconds away, so a load within twelve came from the button.
+        h.wait_until(lambda: len(broken.attempts) >= 5, 60, what="five attempts")
+        fifth = broken.attempts[4]
+        button = self.retry_button()
+        broken.__exit__(None, None, None)
+        site = self.bring_site_up(then=lambda: self.desktop.click(*button))
+        self.assertLess(time.monotonic() - fifth, 12,
+                        "the site was loaded by the next retry, not by the button")
+        self.assertEqual([p for p, _ in site.page_requests()], [FRAME_ADDRESS])
+
+    def retry_button(self):
+        """The button's centre: below the view's text, which ends at the frame's middle, the first
+        row drawn in its border's grey (white at 30 % over the view)."""
+        cx, cy = self.frame_centre()
+        shot = self.desktop.pixels()
+        border = tuple(c + (255 - c) * 0.3 for c in VIEW_COLOUR)
+        for y in range(cy + 12, cy + 200):
+            if h.near(h.pixel(shot, cx, y), border):
+                return cx, y + 12
+        self.desktop.screenshot(os.path.join(h.artifacts_dir(), "retry-button.png"))
+        self.fail("no retry button under the view's text")
+
+
+NETWORK_MANAGER = "org.freedesktop.NetworkManager"
+NETWORK_MANAGER_PATH = "/org/freedesktop/NetworkManager"
+LOGIN_MANAGER = "org.freedesktop.login1"
+SYSTEM_XML = """<node>
+  <interface name="org.freedesktop.NetworkManager">
+    <property name="State" type="u" access="read"/>
+    <property name="Connectivity" type="u" access="read"/>
+    <property name="Metered" type="u" access="read"/>
+    <signal name="PropertiesChanged"><arg type="a{sv}"/></signal>
+  </interface>
+  <interface name="org.freedesktop.login1.Manager">
+    <signal name="PrepareForSleep"><arg type="b"/></signal>
+  </interface>
+</node>"""
+CONNECTIVITY_NONE, CONNECTIVITY_FULL = 1, 4
+STATE_CONNECTED_GLOBAL = 70
+
+
+class SystemBus:
+    """A private bus standing in for the system bus, with the network manager the desktop's
+    network monitor asks (its connectivity set by the test) and the login manager that says when
+    the machine goes to sleep and wakes. Served on a thread of its own."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.connectivity = CONNECTIVITY_NONE
+        self._ready = threading.Event()
+        self._error = None
+
+    def __enter__(self):
+        daemon = subprocess.run(["dbus-daemon", "--session", "--fork", "--nopidfile",
+                                 "--print-address=1", "--print-pid=1"], env=self.desktop.env,
+                                capture_output=True, text=True, timeout=h.CMD_TIMEOUT, check=True)
+        address, pid = daemon.stdout.split("\n")[:2]
+        self.address, self._pid = address.strip(), int(pid)
+        self._thread = threading.Thread(target=self._serve, daemon=True)
+        self._thread.start()
+        if not self._ready.wait(30) or self._error:
+            raise AssertionError(f"the system bus stand-in did not start: {self._error!r}")
+        return self
+
+    def __exit__(self, *exc):
+        self._context.invoke_full(0, lambda *_: self._loop.quit() or False, None)
+        self._thread.join(timeout=10)
+        h._kill_pid(self._pid)
+        return False
+
+    def program_env(self):
+        """The program's environment: this bus as the system bus, and the network monitor that
+        asks the network manager, as on most desktops."""
+        return dict(self.desktop.env, DBUS_SYSTEM_BUS_ADDRESS=self.address,
+                    GIO_USE_NETWORK_MONITOR="networkmanager")
+
+    def _serve(self):
+        try:
+            Gio, GLib = h._gi()
+            self._context = GLib.MainContext.new()
+            self._context.push_thread_default()
+            self._loop = GLib.MainLoop.new(self._context, False)
+            self._bus = Gio.DBusConnection.new_for_address_sync(
+                self.address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+                | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+            manager = Gio.DBusNodeInfo.new_for_xml(SYSTEM_XML).interfaces[0]
+            self._bus.register_object(NETWORK_MANAGER_PATH, manager, None, self._property, None)
+            for name in (NETWORK_MANAGER, LOGIN_MANAGER):
+                reply = self._bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                            "org.freedesktop.DBus", "RequestName",
+                                            GLib.Variant("(su)", (name, 4)), None,
+                                            Gio.DBusCallFlags.NONE, 20000, None)
+                if reply.unpack()[0] != 1:
+                    raise AssertionError(f"{name} is taken")
+        except Exception as e:  # reported by __enter__
+            self._error = e
+            self._ready.set()
+            return
+        self._ready.set()
+        self._loop.run()
+        self._bus.close_sync(None)
+        self._context.pop_thread_default()
+
+    def _property(self, _bus, _sender, _path, _iface, name):
+        _, GLib = h._gi()
+        values = {"State": STATE_CONNECTED_GLOBAL, "Connectivity": self.connectivity,
+                  "Metered": 4}  # 4: guessed not metered
+        return GLib.Variant("u", values[name])
+
+    def _emit(self, path, interface, signal, value):
+        def emit(*_):
+            self._bus.emit_signal(None, path, interface, signal, value)
+            self._bus.flush_sync(None)
+            return False
+        self._context.invoke_full(0, emit, None)
+
+    def network_back(self):
+        """The network manager's word that the internet is reachable again, in both forms it
+        gives it: its own signal, which the desktop's monitor listens to, and the standard one."""
+        _, GLib = h._gi()
+        self.connectivity = CONNECTIVITY_FULL
+        changed = {"Connectivity": GLib.Variant("u", CONNECTIVITY_FULL)}
+        self._emit(NETWORK_MANAGER_PATH, NETWORK_MANAGER, "PropertiesChanged",
+                   GLib.Variant("(a{sv})", (changed,)))
+        self._emit(NETWORK_MANAGER_PATH, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                   GLib.Variant("(sa{sv}as)", (NETWORK_MANAGER, changed, [])))
+
+    def wake(self):
+        _, GLib = h._gi()
+        for going_to_sleep in (True, False):
+            self._emit("/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                       "PrepareForSleep", GLib.Variant("(b)", (going_to_sleep,)))
+
+
+class DesktopSays(FrameSession):
+    """The network coming back and the machine waking each retry the frame at once, long before
+    its next retry would have come."""
+
+    def test_network_back_and_waking_retry_at_once(self):
+        system = self.stack.enter_context(SystemBus(self.desktop))
+        self.program = self.stack.enter_context(h.Program(self.desktop,
+                                                          env=system.program_env()))
+        self.win = self.program.wait_for_window()
+        for event, say in (("network back", system.network_back), ("wake", system.wake)):
+            with self.subTest(event), contextlib.ExitStack() as run:
+                broken = run.enter_context(BrokenSite("closed at once", self.folder))
+                if event == "wake":
+                    self.desktop.key("F5")  # the live frame loads again, from the broken site
+                self.wait_view()
+                # By the fifth attempt the next retry is sixteen seconds away, so a load within
+                # twelve came from what the desktop said.
+                h.wait_until(lambda: len(broken.attempts) >= 5, 60, what="five attempts")
+                fifth = broken.attempts[4]
+                broken.__exit__(None, None, None)
+                site = self.bring_site_up(run, then=say)
+                self.assertLess(time.monotonic() - fifth, 12,
+                                f"the site was loaded by the next retry, not on {event}")
+                self.assertEqual([p for p, _ in site.page_requests()], [FRAME_ADDRESS])
+
+
+SIZE_REPORTS = """<script>
+const size = () => report('size', {width: innerWidth});
+size();
+addEventListener('resize', size);
+</script>"""
+
+
+class ViewKeys(FrameSession):
+    def test_reload_and_zoom_keys_with_the_focus_in_page_or_frame(self):
+        site = self.stack.enter_context(h.CommunitySite(extra=SIZE_REPORTS))
+        self.start_program()
+        h.wait_until(lambda: site.reports_of("size"), 60, what="the frame's first size")
+        full = site.reports_of("size")[0]["width"]
+        d = self.desktop
+
+        def wait_zoom(level, what):
+            # The frame's width in its own pixels shrinks as the view zooms in.
+            want = round(full / level)
+            h.wait_until(lambda: abs(site.reports_of("size")[-1]["width"] - want) <= 2, 20,
+                         what=f"{what}: zoom {level} (frame {want} px wide)")
+
+        # (keys, zoom level after), first with the focus in the page, then in the frame.
+        steps = [("ctrl+plus", 1.1), ("ctrl+minus", 1.0), ("ctrl+equal", 1.1),
+                 ("ctrl+KP_Add", 1.25), ("ctrl+KP_Subtract", 1.1), ("ctrl+0", 1.0)]
+        for focus in ("page", "frame"):
+            if focus == "frame":
+                d.click(*self.frame_centre())
+            for keys, level in steps:
+                d.key(keys)
+                wait_zoom(level, f"{keys} with the focus in the {focus}")
+
+        with self.subTest("ctrl+wheel"):
+            d.move_pointer(*self.frame_centre())
+            d.xdotool("keydown", "ctrl")
+            d.xdotool("click", "4")
+            d.xdotool("keyup", "ctrl")
+            wait_zoom(1.1, "ctrl+wheel up")
+            d.key("ctrl+KP_0")
+            wait_zoom(1.0, "ctrl+keypad 0")
+
+        with self.subTest("reload keys"):
+            for keys, loads in (("F5", 2), ("ctrl+r", 3)):
+                d.key(keys)
+                h.wait_until(lambda: len(site.reports_of("load")) == loads, 60,
+                             what=f"the view reloaded by {keys}")
+            self.assertEqual(len(site.page_requests()), 3, "one document request per reload")
+
+        with self.subTest("drag area and resize band at 150 %"):
+            for _ in range(3):
+                d.key("ctrl+equal")
+            wait_zoom(1.5, "three steps in")
+            x, y, w, hgt = d.geometry(self.win)
+            d.drag(x + w // 8, y + 40, 80, 50, follow=self.win)
+            h.wait_until(lambda: d.geometry(self.win) == (x + 80, y + 50, w, hgt), 30,
+                         what="the drag area to move the window at 150 %")
+            x, y, w, hgt = d.geometry(self.win)
+            d.drag(x + w - 1, y + hgt // 2, 100, 0, follow=self.win)
+            h.wait_until(lambda: d.geometry(self.win) == (x, y, w + 100, hgt), 30,
+                         what="the right edge to resize the window at 150 %")
+
+
+if __name__ == "__main__":
+    unittest.main()
