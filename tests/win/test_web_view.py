@@ -746,8 +746,10 @@ class FrameRecovery(ShortStart):
     def test_a_failed_frame_comes_back_once_whatever_brings_it_back(self):
         self.run = run = self.start("frame_recovery", {})
         run.wait_for("the page painted", lambda l: l.get("event") == "navigation_completed")
+        run.wait_for("the network watch", is_call("NotifyIpInterfaceChange"))
         asked = run.calls("Program.NotifyIpInterfaceChange")
-        self.assertEqual(len(asked), 1, asked)
+        # One watch, asked outside the runtime's handlers (the fourth argument is their depth).
+        self.assertEqual([call["args"][3] for call in asked], [0], asked)
         network = lambda kind: {"do": "network_change", "kind": kind}  # noqa: E731
         resume = {"do": "send_parent", "message": self.WM_POWERBROADCAST,
                   "wparam": self.PBT_APMRESUMEAUTOMATIC}

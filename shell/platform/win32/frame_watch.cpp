@@ -76,13 +76,23 @@ bool FrameWatch::connect() {
         return false;
     }
     connected_ = true;
-    // Without the system's word on the network the frame still comes back by the waits alone.
-    network_context_ = std::make_unique<NetworkContext>(NetworkContext{&shell_, weak});
+    // Asked from the loop: the system's network service may take its time to answer, and the
+    // view is made inside the runtime's own callback. Without its word the frame still comes
+    // back by the waits alone.
+    shell_.post_to_ui_thread([weak] {
+        if (const auto self = weak.lock()) {
+            self->watch_network();
+        }
+    });
+    return true;
+}
+
+void FrameWatch::watch_network() {
+    network_context_ = std::make_unique<NetworkContext>(NetworkContext{&shell_, weak_from_this()});
     if (NotifyIpInterfaceChange(AF_UNSPEC, &FrameWatch::on_interface_change, network_context_.get(),
                                 FALSE, &network_) != NO_ERROR) {
         network_ = nullptr;
     }
-    return true;
 }
 
 FrameWatch::~FrameWatch() {

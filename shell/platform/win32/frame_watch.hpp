@@ -47,6 +47,7 @@ private:
     struct NetworkContext;
 
     bool connect();
+    void watch_network();
     void started(wv2::ICoreWebView2NavigationStartingEventArgs& args);
     void completed(wv2::ICoreWebView2NavigationCompletedEventArgs& args);
     void wait_for_answer();
