@@ -816,6 +816,22 @@ class FrameRecovery(ShortStart):
         self.assertEqual([c["args"][0] for c in cancelled], [True])
 
 
+    def test_a_runtime_without_status_codes_reloads_only_what_is_plainly_no_answer(self):
+        self.run = run = self.start("frame_recovery_older", {
+            "QORVI_STANDIN_WITHOUT": "ICoreWebView2NavigationCompletedEventArgs2"})
+        run.wait_for("the network watch", is_call("NotifyIpInterfaceChange"))
+        # An unknown error may be the site's error page: left as it is.
+        self.load(outcome="failure", status=0)
+        run.send({"do": "network_change", "kind": self.MIB_ADD_INSTANCE})
+        self.settle()
+        self.assertEqual(self.reloads(), [])
+        self.load(outcome="failure", status=self.CANNOT_CONNECT)
+        run.send({"do": "network_change", "kind": self.MIB_ADD_INSTANCE})
+        run.wait_for("the frame reloaded", lambda l: len(self.reloads()) == 1)
+        self.assertEqual(run.send({"do": "close_parent"}), [{"posted": True}])
+        self.assertEqual(run.finish(), 0, run.stderr)
+
+
 class FailedCreation(ShortStart):
     """Short starts whose web view cannot be made at first, or at all, or again."""
 

@@ -21,13 +21,17 @@ Ending ending_of(wv2::ICoreWebView2NavigationCompletedEventArgs& args) {
         status == wv2::web_error_operation_canceled) {
         return Ending::Replaced;  // by a retry, a reload or the page: that one is followed itself
     }
-    // Any status code is the site's answer: its own error page, shown as it is. A runtime older
-    // than the status code's interface cannot tell; a failure is then taken for one.
+    // Any status code is the site's answer: its own error page, shown as it is.
     const auto second = ComPtr<wv2::ICoreWebView2NavigationCompletedEventArgs>::share(&args)
                             .query<wv2::ICoreWebView2NavigationCompletedEventArgs2>(
                                 wv2::iid_navigation_completed_args2);
     int http = 0;
     if (second && SUCCEEDED(second->get_HttpStatusCode(&http)) && http != 0) {
+        return Ending::Answered;
+    }
+    // A runtime older than the status code cannot tell an error page from a failure but by the
+    // error: an unknown one is taken for the site's page rather than reloaded over and over.
+    if (!second && status == wv2::web_error_unknown) {
         return Ending::Answered;
     }
     return Ending::Failed;

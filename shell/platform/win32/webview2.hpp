@@ -218,7 +218,9 @@ public:
 inline constexpr IID iid_navigation_completed_handler = {
     0xd33a35bf, 0x1c49, 0x4f98, {0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c}};
 
-// COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED: the navigation was replaced by another.
+// COREWEBVIEW2_WEB_ERROR_STATUS: UNKNOWN, the first value; OPERATION_CANCELED, a navigation
+// replaced by another.
+inline constexpr int web_error_unknown = 0;
 inline constexpr int web_error_operation_canceled = 14;
 
 // For the main document only that the navigation ended counts; for the community frame, how.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "offered.hpp"
 #include "platform/win32/webview2.hpp"
 #include "references.hpp"
 
@@ -178,7 +179,8 @@ public:
 
 private:
     [[nodiscard]] bool provides(REFIID iid) const override {
-        return IsEqualIID(iid, wv2::iid_navigation_completed_args2);
+        return IsEqualIID(iid, wv2::iid_navigation_completed_args2) &&
+               offered("ICoreWebView2NavigationCompletedEventArgs2");
     }
 
     UINT64 id_;
