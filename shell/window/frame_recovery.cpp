@@ -2,7 +2,24 @@
 
 #include <algorithm>
 
+#include "common/address.hpp"
+
 namespace qorvi::window {
+
+std::string community_frame_address(std::string_view community_url) {
+    const auto parsed = parse_address(community_url);
+    if (!parsed) {
+        return {};
+    }
+    const bool v6 = parsed->host.find(':') != std::string::npos;
+    std::string out = parsed->scheme + "://" + (v6 ? "[" + parsed->host + "]" : parsed->host);
+    const bool default_port = (parsed->scheme == "http" && parsed->port == 80) ||
+                              (parsed->scheme == "https" && parsed->port == 443);
+    if (parsed->port && !default_port) {
+        out += ":" + std::to_string(*parsed->port);
+    }
+    return out + "/?appver=1.0.1";
+}
 
 std::string_view failure_reason(FrameFailure failure) {
     switch (failure) {

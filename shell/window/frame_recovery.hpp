@@ -1,9 +1,15 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 #include <string_view>
 
 namespace qorvi::window {
+
+// The address the page's community frame loads, spelt as the web engines report it: the origin
+// of `community_url` (without a default port) and the page's version query. Empty when
+// `community_url` is no absolute address.
+std::string community_frame_address(std::string_view community_url);
 
 // Why the community frame's document did not come.
 enum class FrameFailure {

@@ -174,8 +174,10 @@ class DebianPackage(unittest.TestCase):
 # System libraries every Windows has; a mingw runtime DLL among the imports would make the
 # program fail to start on a machine without the build's compiler.
 # version.dll: the web view runtime's version is read from its library's version resource.
-WINDOWS_SYSTEM_DLLS = {"advapi32.dll", "dwmapi.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll",
-                       "ole32.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "version.dll"}
+# iphlpapi.dll: the system's word that the network changed.
+WINDOWS_SYSTEM_DLLS = {"advapi32.dll", "dwmapi.dll", "gdi32.dll", "iphlpapi.dll", "kernel32.dll",
+                       "msvcrt.dll", "ole32.dll", "shell32.dll", "shlwapi.dll", "user32.dll",
+                       "version.dll"}
 
 
 # The Windows program's size limit, stripped as it ships.

@@ -478,6 +478,21 @@ TEST(FrameRecovery, EveryFailureKindHasItsOwnShortReason) {
     EXPECT_EQ(reasons.size(), 7U);
 }
 
+TEST(FrameRecovery, CommunityFrameAddressIsTheSitesOriginWithThePagesQuery) {
+    const std::vector<std::pair<std::string_view, std::string>> cases{
+        {"https://music.example.com", "https://music.example.com/?appver=1.0.1"},
+        {"https://Music.Example.com:443/any/path?q=1#f", "https://music.example.com/?appver=1.0.1"},
+        {"http://127.0.0.1:80", "http://127.0.0.1/?appver=1.0.1"},
+        {"http://127.0.0.1:47832/", "http://127.0.0.1:47832/?appver=1.0.1"},
+        {"http://[::1]:8080", "http://[::1]:8080/?appver=1.0.1"},
+        {"not an address", ""},
+        {"", ""},
+    };
+    for (const auto& [url, expected] : cases) {
+        EXPECT_EQ(community_frame_address(url), expected) << url;
+    }
+}
+
 TEST(FrameErrorView, ScriptsCarryTheirTextsAsStringsWhateverTheyHold) {
     const auto view = frame_error_view_script("qorvi://localhost");
     EXPECT_EQ(view.find("__QORVI_"), view.find("__QORVI_FRAME_VIEW__")) << "a placeholder left";

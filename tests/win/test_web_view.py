@@ -638,7 +638,8 @@ class WebView(unittest.TestCase):
             with self.subTest(address=address):
                 result = self.standin.send({"do": "navigate", "uri": address, "user": True,
                                             "frame": True})[0]
-                self.assertEqual((result["handlers"], result["cancelled"]), (1, cancelled))
+                # The origin's rule, and the watch over the community frame.
+                self.assertEqual((result["handlers"], result["cancelled"]), (2, cancelled))
         # The page's own requests are still answered.
         for path, context in [("/", CONTEXT_FETCH), ("/kelo.svg", CONTEXT_IMAGE)]:
             with self.subTest(path=path):
@@ -785,6 +786,119 @@ class Keys(ShortStart):
         self.assertIsNone(run.process.poll())
         result = run.send({"do": "key", "kind": SYSTEM_KEY_DOWN, "key": VK_F4})[0]
         self.assertTrue(result["handled"], result)
+        self.assertEqual(run.finish(), 0, run.stderr)
+
+
+class FrameRecovery(ShortStart):
+    """The community frame's document failed: the runtime shows its error page, and the program
+    loads the frame again, once, when the network changes, the machine wakes or the wait ends."""
+
+    FRAME = "https://music.halvenro.com/?appver=1.0.1"
+    # COREWEBVIEW2_WEB_ERROR_STATUS
+    CANNOT_CONNECT, HOST_NAME_NOT_RESOLVED, TIMEOUT = 12, 13, 7
+    WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, PBT_APMSUSPEND = 0x0218, 0x0012, 0x0004
+    MIB_PARAMETER_NOTIFICATION, MIB_ADD_INSTANCE, MIB_DELETE_INSTANCE = 0, 1, 2
+
+    def reloads(self):
+        return [c for c in self.run.calls("CoreWebView2.ExecuteScript")
+                if 'const address = "%s"' % self.FRAME in c["args"][0]]
+
+    def settle(self):
+        """What the program was handed before (a network change goes through its loop) is done:
+        the stand-in takes a command only once the program's posted work has run."""
+        self.run.send({"do": "mark"})
+
+    def load(self, **given):
+        result = self.run.send(dict({"do": "frame_load", "uri": self.FRAME}, **given))[0]
+        self.assertFalse(result["cancelled"], result)
+        return result
+
+    def test_a_failed_frame_comes_back_once_whatever_brings_it_back(self):
+        self.run = run = self.start("frame_recovery", {})
+        run.wait_for("the page painted", lambda l: l.get("event") == "navigation_completed")
+        run.wait_for("the network watch", is_call("NotifyIpInterfaceChange"))
+        asked = run.calls("Program.NotifyIpInterfaceChange")
+        # One watch, asked outside the runtime's handlers (the fourth argument is their depth).
+        self.assertEqual([call["args"][3] for call in asked], [0], asked)
+        network = lambda kind: {"do": "network_change", "kind": kind}  # noqa: E731
+        resume = {"do": "send_parent", "message": self.WM_POWERBROADCAST,
+                  "wparam": self.PBT_APMRESUMEAUTOMATIC}
+        kicks = [("the network changed", network(self.MIB_PARAMETER_NOTIFICATION)),
+                 ("an interface came", network(self.MIB_ADD_INSTANCE)),
+                 ("the machine woke", resume)]
+        for name, kick in kicks:
+            with self.subTest(kick=name):
+                before = len(self.reloads())
+                ended = self.load(outcome="failure", status=self.CANNOT_CONNECT)["completed"]
+                self.assertEqual((ended["success"], ended["handlers"]), (False, 1), ended)
+                result = run.send(kick)[0]
+                if kick["do"] == "network_change":
+                    self.assertEqual(len(result["called"]), 1, result)
+                    called = result["called"][0]
+                    self.assertNotEqual(called["thread"], called["ui_thread"])
+                run.wait_for("the frame reloaded", lambda l: len(self.reloads()) > before)
+                # The reload's navigation is under way: nothing asks for another meanwhile.
+                self.load(complete=False)
+                run.send(kick, network(self.MIB_ADD_INSTANCE), resume)
+                # It fails too, and the next word loads it again: one reload, not three.
+                run.send({"do": "frame_complete", "outcome": "failure",
+                          "status": self.HOST_NAME_NOT_RESOLVED})
+                run.send(kick)
+                self.settle()
+                self.assertEqual(len(self.reloads()), before + 2)
+                # The site answers: nothing more, whatever comes.
+                self.load(complete=False)
+                run.send({"do": "frame_complete", "outcome": "success"}, kick)
+                self.settle()
+                self.assertEqual(len(self.reloads()), before + 2)
+
+        with self.subTest("the site's own error page"):
+            before = len(self.reloads())
+            for status in (404, 503):
+                self.load(outcome="http", status=status)
+                run.send(network(self.MIB_ADD_INSTANCE), resume)
+            self.settle()
+            self.assertEqual(len(self.reloads()), before)
+
+        with self.subTest("a navigation replaced by another"):
+            before = len(self.reloads())
+            self.load(complete=False)
+            replaced = self.load(outcome="success")["replaced"]
+            self.assertEqual(replaced["web_error"], 14, replaced)  # OPERATION_CANCELED
+            run.send(network(self.MIB_ADD_INSTANCE), resume)
+            self.settle()
+            self.assertEqual(len(self.reloads()), before)
+
+        with self.subTest("the wait"):
+            # No word from the system: the frame is loaded again after the first wait.
+            before = len(self.reloads())
+            self.load(outcome="failure", status=self.TIMEOUT)
+            run.wait_for("the retry after the wait", lambda l: len(self.reloads()) > before)
+            self.assertEqual(len(self.reloads()), before + 1)
+            # Failing again: the next retry comes by itself too.
+            self.load(outcome="failure", status=self.CANNOT_CONNECT)
+            run.wait_for("the second retry", lambda l: len(self.reloads()) > before + 1)
+            self.load(outcome="success")
+
+        self.assertEqual(run.send({"do": "close_parent"}), [{"posted": True}])
+        self.assertEqual(run.finish(), 0, run.stderr)
+        cancelled = run.calls("Program.CancelMibChangeNotify2")
+        self.assertEqual([c["args"][0] for c in cancelled], [True])
+
+
+    def test_a_runtime_without_status_codes_reloads_only_what_is_plainly_no_answer(self):
+        self.run = run = self.start("frame_recovery_older", {
+            "QORVI_STANDIN_WITHOUT": "ICoreWebView2NavigationCompletedEventArgs2"})
+        run.wait_for("the network watch", is_call("NotifyIpInterfaceChange"))
+        # An unknown error may be the site's error page: left as it is.
+        self.load(outcome="failure", status=0)
+        run.send({"do": "network_change", "kind": self.MIB_ADD_INSTANCE})
+        self.settle()
+        self.assertEqual(self.reloads(), [])
+        self.load(outcome="failure", status=self.CANNOT_CONNECT)
+        run.send({"do": "network_change", "kind": self.MIB_ADD_INSTANCE})
+        run.wait_for("the frame reloaded", lambda l: len(self.reloads()) == 1)
+        self.assertEqual(run.send({"do": "close_parent"}), [{"posted": True}])
         self.assertEqual(run.finish(), 0, run.stderr)
 
 

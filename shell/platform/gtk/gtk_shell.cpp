@@ -18,6 +18,7 @@
 #include "platform/gtk/rendering.hpp"
 #include "platform/gtk/tray_image.hpp"
 #include "window/edge_hit_test.hpp"
+#include "window/frame_recovery.hpp"
 
 #ifndef QORVI_COMMUNITY_URL
 #define QORVI_COMMUNITY_URL ""
@@ -98,13 +99,6 @@ ObjectPtr<GDBusConnection> keep_session_bus_from_web_processes(std::string& addr
     return bus;
 }
 
-// What the page's frame loads: the site's root with the query the site keys its app mode off,
-// spelt as the engine spells the address.
-std::string community_frame_address_of(std::string_view community_url) {
-    const std::string origin = origin_of(community_url);
-    return origin.empty() ? origin : origin + "/?appver=1.0.1";
-}
-
 }  // namespace
 
 Status start_toolkit(const runtime::StartupContext& context) {
@@ -133,7 +127,7 @@ GtkShell::GtkShell(runtime::ShellBuilder builder, runtime::StartupContext contex
       context_(std::move(context)),
       ui_thread_(std::this_thread::get_id()),
       token_(bridge::new_message_token()),
-      frame_address_(community_frame_address_of(QORVI_COMMUNITY_URL)),
+      frame_address_(window::community_frame_address(QORVI_COMMUNITY_URL)),
       popup_rules_{context_.identity.product_name, parse_address(app_origin).value_or(Address{}),
                    &gestures_},
       bridge_(context_.settings.page_access, context_.open_pattern, app_origin) {}

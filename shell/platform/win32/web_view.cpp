@@ -18,6 +18,7 @@
 #include "platform/win32/com_object.hpp"
 #include "platform/win32/icon_font_requests.hpp"
 #include "platform/win32/failure_notice.hpp"
+#include "platform/win32/frame_watch.hpp"
 #include "platform/win32/page_state.hpp"
 #include "platform/win32/web_view_events.hpp"
 #include "platform/win32/web_view_requests.hpp"
@@ -108,16 +109,19 @@ struct Registrations {
 class WebView2View final : public EmbeddedView {
 public:
     WebView2View(ComPtr<wv2::ICoreWebView2Controller> controller, ComPtr<wv2::ICoreWebView2> view,
-                 Registrations registrations, std::shared_ptr<PageState> state)
+                 Registrations registrations, std::shared_ptr<PageState> state,
+                 std::shared_ptr<FrameWatch> frame_watch)
         : controller_(std::move(controller)),
           view_(std::move(view)),
           registrations_(registrations),
-          state_(std::move(state)) {}
+          state_(std::move(state)),
+          frame_watch_(std::move(frame_watch)) {}
     WebView2View(const WebView2View&) = delete;
     WebView2View& operator=(const WebView2View&) = delete;
     WebView2View(WebView2View&&) = delete;
     WebView2View& operator=(WebView2View&&) = delete;
     ~WebView2View() override {
+        frame_watch_.reset();
         view_->remove_WebResourceRequested(registrations_.resource);
         view_->remove_WebMessageReceived(registrations_.message);
         view_->remove_NavigationStarting(registrations_.navigation);
@@ -137,6 +141,12 @@ public:
     void focus() override { controller_->MoveFocus(wv2::move_focus_programmatic); }
     void moved() override { controller_->NotifyParentWindowPositionChanged(); }
     void set_visible(bool visible) override { set_view_visible(*state_, visible); }
+
+    void resumed() override {
+        if (frame_watch_) {
+            frame_watch_->retry();
+        }
+    }
 
     Outcome<std::string> address() override {
         LPWSTR uri = nullptr;
@@ -160,6 +170,7 @@ private:
     ComPtr<wv2::ICoreWebView2> view_;
     Registrations registrations_;
     std::shared_ptr<PageState> state_;
+    std::shared_ptr<FrameWatch> frame_watch_;
 };
 
 // Dispatches messages until `ready` holds. False when the loop was told to quit meanwhile; the
@@ -497,7 +508,8 @@ private:
         state->controller = controller;
         state->painted = false;
         state->load_start(*view.get());
-        window->attach(std::make_unique<WebView2View>(controller, view, tokens, state));
+        window->attach(std::make_unique<WebView2View>(controller, view, tokens, state,
+                                                      FrameWatch::start(shell_, *view.get())));
         // Shown at the latest after this, painted or not: never a window that cannot be seen.
         state->shell->post_after(first_show_bound, [weak = std::weak_ptr<Win32Window>(window)] {
             if (const auto still = weak.lock()) {

@@ -218,8 +218,29 @@ public:
 inline constexpr IID iid_navigation_completed_handler = {
     0xd33a35bf, 0x1c49, 0x4f98, {0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c}};
 
-// Only handed to the handler: that the navigation ended is all the program reads of it.
-class ICoreWebView2NavigationCompletedEventArgs : public IUnknown {};
+// COREWEBVIEW2_WEB_ERROR_STATUS: UNKNOWN, the first value; OPERATION_CANCELED, a navigation
+// replaced by another.
+inline constexpr int web_error_unknown = 0;
+inline constexpr int web_error_operation_canceled = 14;
+
+// For the main document only that the navigation ended counts; for the community frame, how.
+class ICoreWebView2NavigationCompletedEventArgs : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_WebErrorStatus(int* status) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;
+};
+
+// {FDF8B738-EE1E-4DB2-A329-8D7D7B74D792}
+inline constexpr IID iid_navigation_completed_args2 = {
+    0xfdf8b738, 0xee1e, 0x4db2, {0xa3, 0x29, 0x8d, 0x7d, 0x7b, 0x74, 0xd7, 0x92}};
+
+class ICoreWebView2NavigationCompletedEventArgs2
+    : public ICoreWebView2NavigationCompletedEventArgs {
+public:
+    // 0 when no answer came: the navigation failed before the site said anything.
+    virtual HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* status) = 0;
+};
 
 // Implemented by the program: the page has come (or its error page has).
 class ICoreWebView2NavigationCompletedEventHandler : public IUnknown {
@@ -440,8 +461,8 @@ public:
     virtual HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(
         ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(EventRegistrationToken) = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(IUnknown*,
-                                                                   EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(
+        ICoreWebView2NavigationCompletedEventHandler* handler, EventRegistrationToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(EventRegistrationToken) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(IUnknown*,
                                                               EventRegistrationToken*) = 0;

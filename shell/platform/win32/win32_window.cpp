@@ -454,6 +454,11 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             // An extension of the frame ends when composition is turned off and on again.
             composite();
             break;
+        case WM_POWERBROADCAST:
+            if (view_ && wparam == PBT_APMRESUMEAUTOMATIC) {
+                view_->resumed();
+            }
+            break;
         case WM_ERASEBKGND:
             return 1;  // nothing is painted under the page
         case WM_DESTROY: {

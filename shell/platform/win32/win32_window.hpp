@@ -34,6 +34,8 @@ public:
     virtual void set_visible(bool visible) = 0;
     virtual Outcome<std::string> address() = 0;
     virtual Status evaluate(const std::string& script) = 0;
+    // The machine woke from sleep: whatever the page lost meanwhile is fetched again.
+    virtual void resumed() {}
 };
 
 // One top-level window. It owns its native window until the system destroys it; from then on

@@ -12,6 +12,7 @@
 #include "call_log.hpp"
 #include "dispatcher.hpp"
 #include "environment.hpp"
+#include "import_hooks.hpp"
 #include "references.hpp"
 #include "web_view.hpp"
 
@@ -106,6 +107,20 @@ std::map<std::string, std::string> headers_of(const nlohmann::json& command) {
     return command.value("headers", std::map<std::string, std::string>{});
 }
 
+// A command's "outcome" of a frame navigation: "success", "failure" with a WebErrorStatus in
+// "status" (default 12, CANNOT_CONNECT: nothing listens), or "http" with the site's HTTP error
+// status in "status" (the runtime reports such a page as no success, with the status code).
+NavigationEnding ending_of(const nlohmann::json& command) {
+    const std::string outcome = command.value("outcome", "success");
+    if (outcome == "failure") {
+        return {false, command.value("status", 12), 0};
+    }
+    if (outcome == "http") {
+        return {false, 0, command.value("status", 503)};
+    }
+    return {};
+}
+
 nlohmann::json run(const nlohmann::json& command) {
     if (!command.is_object()) {
         return {{"error", "a command is a JSON object"}};
@@ -160,6 +175,19 @@ nlohmann::json run(const nlohmann::json& command) {
     if (what == "load_page") {
         return view->load_page(wide(command.value("uri", "")), command.value("referer", "full"),
                                command.value("order", "after"));
+    }
+    if (what == "frame_load") {
+        nlohmann::json out = view->start_frame(wide(command.at("uri").get<std::string>()));
+        if (!out["cancelled"].get<bool>() && command.value("complete", true)) {
+            out["completed"] = view->complete_frame(ending_of(command));
+        }
+        return out;
+    }
+    if (what == "frame_complete") {
+        return view->complete_frame(ending_of(command));
+    }
+    if (what == "network_change") {
+        return network_changed(command.value("kind", 1));
     }
     if (what == "process_failed") {
         return view->fire_process_failed(command.value("kind", 0));

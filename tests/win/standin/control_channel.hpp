@@ -25,6 +25,21 @@ namespace qorvi::standin {
 //                                               what the served document names, with a Referer
 //                                               "full", "origin" or "none"; a held (deferred)
 //                                               answer comes later as a "deferred_answer" line
+//   {"do":"frame_load","uri":U,"outcome":O,"status":S,"complete":B}
+//                                               the page's frame navigates to U: a navigation of
+//                                               the frame under way ends replaced, then
+//                                               FrameNavigationStarting and, unless cancelled or
+//                                               "complete" is false, FrameNavigationCompleted
+//                                               with the same id ending as O says: "success",
+//                                               "failure" (S a WebErrorStatus) or "http" (S the
+//                                               site's HTTP error status)
+//   {"do":"frame_complete","outcome":O,"status":S}
+//                                               the frame's navigation under way ends so
+//   {"do":"network_change","kind":K}            the system reports a change of the network: the
+//                                               program's NotifyIpInterfaceChange callbacks are
+//                                               called on a thread of their own with that
+//                                               MIB_NOTIFICATION_TYPE (default 1, an interface
+//                                               added)
 //   {"do":"process_failed","kind":K}            ProcessFailed of that kind
 //   {"do":"key","kind":K,"key":V}               AcceleratorKeyPressed on the view's controller, of
 //                                               that key event kind and virtual key; whether the

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "offered.hpp"
 #include "platform/win32/webview2.hpp"
 #include "references.hpp"
 
@@ -146,10 +147,44 @@ private:
 };
 
 // Nothing of it is read by the program: that the navigation ended is the event.
+// How a navigation ended, as the runtime reports it: success, or the error status and, when the
+// site answered, its HTTP status (0 when no answer came).
+struct NavigationEnding {
+    bool success = true;
+    int web_error = 0;
+    int http_status = 200;
+};
+
 class NavigationCompletedArgs final
-    : public Object<wv2::ICoreWebView2NavigationCompletedEventArgs> {
+    : public Object<wv2::ICoreWebView2NavigationCompletedEventArgs2> {
 public:
-    NavigationCompletedArgs() : Object("NavigationCompletedEventArgs") {}
+    NavigationCompletedArgs(UINT64 id, NavigationEnding ending)
+        : Object("NavigationCompletedEventArgs"), id_(id), ending_(ending) {}
+    HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) override {
+        log("get_IsSuccess");
+        return success == nullptr ? E_POINTER : (*success = ending_.success ? TRUE : FALSE, S_OK);
+    }
+    HRESULT STDMETHODCALLTYPE get_WebErrorStatus(int* status) override {
+        log("get_WebErrorStatus");
+        return status == nullptr ? E_POINTER : (*status = ending_.web_error, S_OK);
+    }
+    HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+        log("get_NavigationId");
+        return id == nullptr ? E_POINTER : (*id = id_, S_OK);
+    }
+    HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* status) override {
+        log("get_HttpStatusCode");
+        return status == nullptr ? E_POINTER : (*status = ending_.http_status, S_OK);
+    }
+
+private:
+    [[nodiscard]] bool provides(REFIID iid) const override {
+        return IsEqualIID(iid, wv2::iid_navigation_completed_args2) &&
+               offered("ICoreWebView2NavigationCompletedEventArgs2");
+    }
+
+    UINT64 id_;
+    NavigationEnding ending_;
 };
 
 class KeyArgs final : public Object<wv2::ICoreWebView2AcceleratorKeyPressedEventArgs> {

@@ -34,6 +34,10 @@ bool matches(const wchar_t* pattern, const wchar_t* text) {
     return *pattern == *text && matches(pattern + 1, text + 1);
 }
 
+// COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED: how a navigation replaced by another, or
+// cancelled by the program, ends.
+constexpr NavigationEnding replaced{false, 14, 0};
+
 // The filter without source kinds is the old one, which sees only documents.
 constexpr unsigned document_source = 1;
 
@@ -63,6 +67,7 @@ void WebView::close() {
     closed_ = true;
     navigation_starting_.clear();
     frame_navigation_starting_.clear();
+    frame_navigation_completed_.clear();
     process_failed_.clear();
     navigation_completed_.clear();
     full_screen_.clear();
@@ -143,7 +148,8 @@ nlohmann::json WebView::fire_message(const std::wstring& source, const std::wstr
 nlohmann::json WebView::fire_navigation(const std::wstring& uri, bool user_initiated, bool frame,
                                         const std::map<std::string, std::string>& headers,
                                         bool ask_document) {
-    const Ref<NavigationArgs> args(make<NavigationArgs>(uri, user_initiated, ++next_navigation_));
+    const UINT64 args_id = ++next_navigation_;
+    const Ref<NavigationArgs> args(make<NavigationArgs>(uri, user_initiated, args_id));
     auto& handlers = frame ? frame_navigation_starting_ : navigation_starting_;
     handlers.each([&](auto& handler) { handler.Invoke(this, args.get()); });
     const bool cancelled = args->cancelled();
@@ -162,9 +168,54 @@ nlohmann::json WebView::fire_navigation(const std::wstring& uri, bool user_initi
         const auto args =
             raise_request({document, 1, wv2::resource_context_document, headers}, answer);
         out["document"] = answer;
-        fire_completed(args);
+        if (!frame) {
+            fire_completed(args);
+        }
+    }
+    if (frame) {
+        // Its document is the site's, not the program's: it ends as the site answered.
+        out["completed"] = end_frame(args_id, cancelled ? replaced : NavigationEnding{});
     }
     return out;
+}
+
+nlohmann::json WebView::start_frame(const std::wstring& uri) {
+    nlohmann::json out{{"uri", utf8(uri.c_str())}};
+    if (frame_under_way_) {
+        out["replaced"] = end_frame(*frame_under_way_, replaced);
+    }
+    const UINT64 id = ++next_navigation_;
+    const Ref<NavigationArgs> args(make<NavigationArgs>(uri, false, id));
+    frame_navigation_starting_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
+    out["id"] = id;
+    out["cancelled"] = args->cancelled();
+    out["handlers"] = frame_navigation_starting_.size();
+    if (args->cancelled()) {
+        out["completed"] = end_frame(id, replaced);
+    } else {
+        frame_under_way_ = id;
+    }
+    return out;
+}
+
+nlohmann::json WebView::complete_frame(NavigationEnding ending) {
+    if (!frame_under_way_) {
+        return {{"error", "no frame navigation is under way"}};
+    }
+    return end_frame(*frame_under_way_, ending);
+}
+
+nlohmann::json WebView::end_frame(UINT64 id, NavigationEnding ending) {
+    if (frame_under_way_ == id) {
+        frame_under_way_.reset();
+    }
+    const Ref<NavigationCompletedArgs> args(make<NavigationCompletedArgs>(id, ending));
+    frame_navigation_completed_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
+    return {{"id", id},
+            {"success", ending.success},
+            {"web_error", ending.web_error},
+            {"http_status", ending.http_status},
+            {"handlers", frame_navigation_completed_.size()}};
 }
 
 void WebView::fire_completed(const Ref<ResourceRequestedArgs>& document) {
@@ -173,7 +224,8 @@ void WebView::fire_completed(const Ref<ResourceRequestedArgs>& document) {
     }
     const Response* answer = document ? document->answer() : nullptr;
     const bool success = answer != nullptr && answer->status() == 200;
-    const Ref<NavigationCompletedArgs> args(make<NavigationCompletedArgs>());
+    const Ref<NavigationCompletedArgs> args(make<NavigationCompletedArgs>(
+        next_navigation_, NavigationEnding{success, 0, answer != nullptr ? answer->status() : 0}));
     navigation_completed_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
     CallLog::instance().event("navigation_completed",
                               {{"success", success}, {"handlers", navigation_completed_.size()}});
@@ -369,12 +421,15 @@ HRESULT WebView::remove_FrameNavigationStarting(wv2::EventRegistrationToken toke
     log("remove_FrameNavigationStarting", {token.value});
     return frame_navigation_starting_.remove(token);
 }
-HRESULT WebView::add_FrameNavigationCompleted(IUnknown* handler,
-                                              wv2::EventRegistrationToken* token) {
-    return hold_unfired("add_FrameNavigationCompleted", handler, token);
+HRESULT WebView::add_FrameNavigationCompleted(
+    wv2::ICoreWebView2NavigationCompletedEventHandler* handler,
+    wv2::EventRegistrationToken* token) {
+    log("add_FrameNavigationCompleted", {handler != nullptr});
+    return frame_navigation_completed_.add(handler, token, next_token_);
 }
 HRESULT WebView::remove_FrameNavigationCompleted(wv2::EventRegistrationToken token) {
-    return drop_unfired("remove_FrameNavigationCompleted", token);
+    log("remove_FrameNavigationCompleted", {token.value});
+    return frame_navigation_completed_.remove(token);
 }
 HRESULT WebView::add_ScriptDialogOpening(IUnknown* handler, wv2::EventRegistrationToken* token) {
     return hold_unfired("add_ScriptDialogOpening", handler, token);

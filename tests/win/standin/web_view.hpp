@@ -51,6 +51,12 @@ public:
     // document's address ("full"), of its origin only ("origin") or none ("none").
     nlohmann::json load_page(const std::wstring& uri, const std::string& referer,
                              const std::string& order);
+    // The page's frame starts a navigation to `uri`: one under way ends first, replaced (as the
+    // runtime cancels it); one the program cancels ends at once. Else it stays under way until
+    // complete_frame.
+    nlohmann::json start_frame(const std::wstring& uri);
+    // The frame's navigation under way ends so; an error when none is.
+    nlohmann::json complete_frame(NavigationEnding ending);
     nlohmann::json fire_process_failed(int kind);
     nlohmann::json fire_new_window(const std::wstring& uri);
     // An element of the page enters (or leaves) full screen, as the page or Esc makes it.
@@ -89,8 +95,9 @@ public:
     add_FrameNavigationStarting(wv2::ICoreWebView2NavigationStartingEventHandler* handler,
                                 wv2::EventRegistrationToken* token) override;
     HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(wv2::EventRegistrationToken) override;
-    HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(IUnknown*,
-                                                           wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE
+    add_FrameNavigationCompleted(wv2::ICoreWebView2NavigationCompletedEventHandler* handler,
+                                 wv2::EventRegistrationToken* token) override;
     HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(wv2::EventRegistrationToken) override;
     HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(IUnknown*,
                                                       wv2::EventRegistrationToken*) override;
@@ -278,6 +285,10 @@ private:
         "WebMessageReceivedHandler"};
     Handlers<wv2::ICoreWebView2NavigationCompletedEventHandler> navigation_completed_{
         "NavigationCompletedHandler"};
+    Handlers<wv2::ICoreWebView2NavigationCompletedEventHandler> frame_navigation_completed_{
+        "FrameNavigationCompletedHandler"};
+    std::optional<UINT64> frame_under_way_;  // the frame's navigation not yet ended
+    nlohmann::json end_frame(UINT64 id, NavigationEnding ending);
     Handlers<wv2::ICoreWebView2ContainsFullScreenElementChangedEventHandler> full_screen_{
         "FullScreenChangedHandler"};
     bool full_screen_element_ = false;
