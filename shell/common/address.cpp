@@ -129,4 +129,19 @@ bool on_origin(std::string_view text, const Address& origin) {
     return parsed && same_origin(*parsed, origin);
 }
 
+std::string origin_of(std::string_view text) {
+    const auto parsed = parse_address(text);
+    if (!parsed) {
+        return {};
+    }
+    const bool v6 = parsed->host.find(':') != std::string::npos;
+    std::string origin = parsed->scheme + "://" + (v6 ? "[" + parsed->host + "]" : parsed->host);
+    const bool default_port = (parsed->scheme == "http" && parsed->port == 80) ||
+                              (parsed->scheme == "https" && parsed->port == 443);
+    if (parsed->port && !default_port) {
+        origin += ":" + std::to_string(*parsed->port);
+    }
+    return origin;
+}
+
 }  // namespace qorvi

@@ -30,4 +30,8 @@ bool same_origin(const Address& a, const Address& b);
 // Whether `text` is an address that parses and lies on `origin`.
 bool on_origin(std::string_view text, const Address& origin);
 
+// "scheme://host[:port]" as a document's location.origin spells it (no default port); empty
+// when `text` is no address.
+std::string origin_of(std::string_view text);
+
 }  // namespace qorvi

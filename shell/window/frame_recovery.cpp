@@ -7,18 +7,8 @@
 namespace qorvi::window {
 
 std::string community_frame_address(std::string_view community_url) {
-    const auto parsed = parse_address(community_url);
-    if (!parsed) {
-        return {};
-    }
-    const bool v6 = parsed->host.find(':') != std::string::npos;
-    std::string out = parsed->scheme + "://" + (v6 ? "[" + parsed->host + "]" : parsed->host);
-    const bool default_port = (parsed->scheme == "http" && parsed->port == 80) ||
-                              (parsed->scheme == "https" && parsed->port == 443);
-    if (parsed->port && !default_port) {
-        out += ":" + std::to_string(*parsed->port);
-    }
-    return out + "/?appver=1.0.1";
+    const std::string origin = origin_of(community_url);
+    return origin.empty() ? origin : origin + "/?appver=1.0.1";
 }
 
 std::string_view failure_reason(FrameFailure failure) {

@@ -59,22 +59,6 @@ void free_task(gpointer task) {
     delete static_cast<runtime::Task*>(task);
 }
 
-// "scheme://host[:port]" as a document's location.origin spells it: no default port.
-std::string origin_of(std::string_view address) {
-    const auto parsed = parse_address(address);
-    if (!parsed) {
-        return {};
-    }
-    const bool v6 = parsed->host.find(':') != std::string::npos;
-    std::string origin = parsed->scheme + "://" + (v6 ? "[" + parsed->host + "]" : parsed->host);
-    const bool default_port = (parsed->scheme == "http" && parsed->port == 80) ||
-                              (parsed->scheme == "https" && parsed->port == 443);
-    if (parsed->port && !default_port) {
-        origin += ":" + std::to_string(*parsed->port);
-    }
-    return origin;
-}
-
 // The engine's web processes publish a media player of their own on the session bus whenever
 // media plays, one the program cannot name: its name loses every non-ASCII character and its
 // desktop entry stays empty, whatever the settings say. The program publishes its own player, so
