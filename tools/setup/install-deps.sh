@@ -11,10 +11,11 @@ for option in "$@"; do
   case "$option" in
     # What the tests need besides: a private display with a window manager, a D-Bus session,
     # input, screenshots, tray hosts, a sound server for real playback, a font for the icon-font
-    # host's stand-in to serve, and clang with libFuzzer for the fuzz targets.
+    # host's stand-in to serve, clang with libFuzzer for the fuzz targets, and dnslib for the
+    # benchmark's delaying name server, which a test checks.
     --tests)
       packages+=(xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick fonts-dejavu-core
-                 python3-gi gir1.2-glib-2.0 trayer pulseaudio
+                 python3-gi gir1.2-glib-2.0 trayer pulseaudio python3-dnslib
                  clang-14 libclang-rt-14-dev) ;;
     # The Windows cross build: compilers, Debian's sources of the libraries it compiles, and a
     # reader of its resources. Building needs no Wine.
@@ -29,9 +30,10 @@ for option in "$@"; do
     --package)
       packages+=(dpkg-dev fakeroot file lintian desktop-file-utils appstream nsis zip unzip) ;;
     # The benchmarks: Google Benchmark, valgrind to count instructions, and Chromium, the
-    # peer a user would run the site in instead.
+    # peer a user would run the site in instead; dnslib for the delaying name server of the
+    # benchmark under a set round trip, and openssl for its test certificates.
     --bench)
-      packages+=(libbenchmark-dev valgrind chromium) ;;
+      packages+=(libbenchmark-dev valgrind chromium python3-dnslib openssl) ;;
     *) echo "install-deps: unknown option $option" >&2; exit 2 ;;
   esac
 done
