@@ -12,8 +12,9 @@ Both mounts go away with the namespace.
 
 Every round trip of every run starts every contender in turn, so load from elsewhere hits them
 alike. QORVI_BENCH_RUNS sets the runs (7); QORVI_BENCH_AFTER_LOAD the seconds of CPU counted
-after the frame (5; 0 measures the frame only). QORVI_BENCH_VARIANTS adds the program again with
-variables set, for comparisons: "label:NAME=value,NAME=value;label:..."."""
+after the frame (5; 0 measures the frame only). QORVI_BENCH_VARIANTS adds contenders for
+comparisons, the program again with variables set or another build of it:
+"label:NAME=value,NAME=value[:program];label:..."."""
 
 import os
 import shutil
@@ -152,16 +153,17 @@ def main():
         proxy = DelayingProxy(("127.0.0.1", 443), ("127.0.0.1", SITE_PORT), 0)
         names = DelayingNameServer(("127.0.0.1", 53), HOST, "127.0.0.1", 0)
         bare = str(build / "bench/qorvi_bare_window")
-        programs = [Program("ours", [str(build / "shell/qorvi")]), Program(BARE, [bare, site.address])]
-        extra = [p for p in os.environ.get("QORVI_BENCH_VARIANTS", "").split(";") if p]
-        for variant in extra:  # "label:VARIABLE=value,...": ours again, with variables set
-            label, settings = variant.split(":", 1)
+        ours = str(build / "shell/qorvi")
+        programs = [Program("ours", [ours]), Program(BARE, [bare, site.address])]
+        for variant in filter(None, os.environ.get("QORVI_BENCH_VARIANTS", "").split(";")):
+            label, settings, *program = variant.split(":", 2)
             env = dict(setting.split("=", 1) for setting in settings.split(",") if setting)
-            programs.append(Program(label, [str(build / "shell/qorvi")], env))
+            programs.append(Program(label, [program[0] if program else ours], env))
         chromium = chromium_command()
         if chromium:
             command = [p.replace("{site}", site.address) for p in chromium]
-            programs.append(Program(PEER, command + [f"--ignore-certificate-errors-spki-list={spki}"]))
+            trust = f"--ignore-certificate-errors-spki-list={spki}"
+            programs.append(Program(PEER, command + [trust]))
         try:
             runs = {p.name: [] for p in programs}
             for _ in range(RUNS):
