@@ -43,7 +43,10 @@
   build()
   addEventListener('load', () => {
     requestAnimationFrame(() => requestAnimationFrame(() => {
-      fetch('/site/frame?at=' + Math.round(performance.now()), { cache: 'no-store' })
+      // Also in the machine's wall clock, which the benchmark shares: the report itself may be
+      // held up by a slow network.
+      const now = performance.now()
+      fetch(`/site/frame?at=${Math.round(now)}&shown=${performance.timeOrigin + now}`, { cache: 'no-store' })
     }))
   })
 })()

@@ -11,6 +11,8 @@ type Listener = (event: unknown) => void
 const TOKEN = 'T0K3N'
 // The value the shell fills in: its edge rule's band at 96 DPI (window/edge_hit_test.cpp).
 const RESIZE_INSET = 5
+// The community frame's origin, which the script asks the engine to connect to early.
+const COMMUNITY = 'https://music.test:8443'
 
 const posted: string[] = []
 const documentPress: Listener[] = []
@@ -27,6 +29,7 @@ beforeAll(() => {
     .replaceAll('__QORVI_TOKEN__', TOKEN)
     .replaceAll('__QORVI_ORIGIN__', JSON.stringify(location.origin))
     .replaceAll('__QORVI_RESIZE_INSET__', String(RESIZE_INSET))
+    .replaceAll('__QORVI_PRECONNECT__', JSON.stringify(COMMUNITY))
     .replaceAll('__QORVI_METADATA__', '{"__windows":[{"label":"m"}],"__currentWindow":{"label":"m"}}')
   expect(script).not.toMatch(/__QORVI_\w+__/)
   ;(window as unknown as Record<string, unknown>).webkit = {
@@ -147,5 +150,19 @@ describe('a press on a drag area', () => {
   ]
   it.each(maximised)('at (%d, %d) of a maximised window goes to: %s', (x, y, expected) => {
     expect(outcome(pressOnDragArea(x, y, 1920, 1080, 1, true))).toBe(expected)
+  })
+})
+
+describe('the hint to connect to the community origin', () => {
+  it('asks for two connections, with and without credentials, and nothing else', () => {
+    const hints = [...document.head.querySelectorAll('link')].map((link) => [
+      link.rel,
+      new URL(link.href).origin,
+      link.getAttribute('crossorigin'),
+    ])
+    expect(hints).toEqual([
+      ['preconnect', COMMUNITY, null],
+      ['preconnect', COMMUNITY, 'anonymous'],
+    ])
   })
 })

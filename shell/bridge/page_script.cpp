@@ -14,7 +14,8 @@ extern const std::string_view page_script_template;  // generated from page_scri
 namespace {}  // namespace
 
 std::string page_script(std::string_view token, const std::vector<std::string>& window_labels,
-                        std::string_view current_label, std::string_view app_origin) {
+                        std::string_view current_label, std::string_view app_origin,
+                        std::string_view preconnect_origin) {
     nlohmann::json windows = nlohmann::json::array();
     for (const auto& label : window_labels) {
         windows.push_back({{"label", label}});
@@ -25,6 +26,7 @@ std::string page_script(std::string_view token, const std::vector<std::string>& 
     replace_all(script, "__QORVI_HANDLER__", message_handler_name);
     replace_all(script, "__QORVI_TOKEN__", token);
     replace_all(script, "__QORVI_ORIGIN__", nlohmann::json(app_origin).dump());
+    replace_all(script, "__QORVI_PRECONNECT__", nlohmann::json(preconnect_origin).dump());
     // The page decides from the same width as the shell whether a press is the edge rule's.
     replace_all(script, "__QORVI_RESIZE_INSET__", std::to_string(window::resize_inset(96)));
     replace_all(script, "__QORVI_METADATA__",

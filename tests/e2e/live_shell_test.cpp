@@ -92,6 +92,9 @@ TEST_F(LiveShell, PageSeesTheInjectedGlobalsAndTheDarkPreference) {
           dark: matchMedia('(prefers-color-scheme: dark)').matches,
           origin: location.origin, href: location.href,
           buttons: [...document.querySelectorAll('.head-right span')].map((s) => s.textContent.codePointAt(0)),
+          frame: new URL(document.querySelector('iframe').src).origin,
+          hints: [...document.querySelectorAll('link[rel=preconnect]')].map(
+            (l) => [l.parentNode === document.head, new URL(l.href).origin, l.getAttribute('crossorigin')]),
         };)");
     EXPECT_EQ(
         seen["metadata"],
@@ -105,6 +108,10 @@ TEST_F(LiveShell, PageSeesTheInjectedGlobalsAndTheDarkPreference) {
     EXPECT_EQ(seen["dark"], true);
     EXPECT_EQ(seen["href"], "qorvi://localhost/");
     EXPECT_EQ(seen["buttons"], json::array({0xe650, 0xe651, 0xeaf2}));
+    // Placed at document start, before there was a head to put them in.
+    const json& frame = seen["frame"];
+    EXPECT_EQ(seen["hints"], json::array({json::array({true, frame, nullptr}),
+                                          json::array({true, frame, "anonymous"})}));
 }
 
 // The media channel lives in the shell's own script world, given only to the community frame:

@@ -223,10 +223,16 @@ TEST(ConsoleWarning, QuotesItsText) {
 
 TEST(PageScript, EveryPlaceholderIsFilledIn) {
     // One left behind is a syntax or reference error: the page would get no bridge at all.
-    const std::string script = page_script("0123abcd", {"halvenro"}, "halvenro", origin);
+    const std::string script =
+        page_script("0123abcd", {"halvenro"}, "halvenro", origin, "https://music.test");
     EXPECT_EQ(script.find("__QORVI_"), std::string::npos);
     EXPECT_NE(script.find("'0123abcd'"), std::string::npos);
     EXPECT_NE(script.find(R"("qorvi://localhost")"), std::string::npos);
+    EXPECT_NE(script.find(R"(const preconnect = "https://music.test";)"), std::string::npos);
+    // No origin: an empty text, which the script takes as no hint.
+    EXPECT_NE(page_script("0123abcd", {"halvenro"}, "halvenro", origin, "")
+                  .find(R"(const preconnect = "";)"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -14,12 +14,13 @@ for option in "$@"; do
   case "$option" in
     # What the tests need besides: a private display with a window manager, a D-Bus session,
     # input, screenshots, tray hosts, a sound server for real playback, a font for the pages'
-    # text, and clang with libFuzzer for the fuzz targets. For the Wayland desktop: GNOME's
-    # compositor, PipeWire with its session manager for the screen cast, the reader of its
-    # frames, and the toolkit's bindings for the other window the tests open.
+    # text, clang with libFuzzer for the fuzz targets, and dnslib for the benchmark's delaying
+    # name server, which a test checks. For the Wayland desktop: GNOME's compositor, PipeWire
+    # with its session manager for the screen cast, the reader of its frames, and the toolkit's
+    # bindings for the other window the tests open.
     --tests)
       packages+=(xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick fonts-dejavu-core
-                 python3-gi gir1.2-glib-2.0 trayer pulseaudio
+                 python3-gi gir1.2-glib-2.0 trayer pulseaudio python3-dnslib
                  mutter pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
                  gstreamer1.0-plugins-base gir1.2-gtk-3.0
                  clang-14 libclang-rt-14-dev) ;;
@@ -36,9 +37,10 @@ for option in "$@"; do
     --package)
       packages+=(dpkg-dev fakeroot file lintian desktop-file-utils appstream nsis zip unzip) ;;
     # The benchmarks: Google Benchmark, valgrind to count instructions, and Chromium, the
-    # peer a user would run the site in instead.
+    # peer a user would run the site in instead; dnslib for the delaying name server of the
+    # benchmark under a set round trip, and openssl for its test certificates.
     --bench)
-      packages+=(libbenchmark-dev valgrind chromium) ;;
+      packages+=(libbenchmark-dev valgrind chromium python3-dnslib openssl) ;;
     *) echo "install-deps: unknown option $option" >&2; exit 2 ;;
   esac
 done

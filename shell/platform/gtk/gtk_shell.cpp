@@ -207,9 +207,11 @@ Status GtkShell::create_windows() {
                                   : settings.page == "index.html"
                                       ? std::string(app_origin) + "/"
                                       : std::string(app_origin) + "/" + settings.page;
-        auto window = GtkShellWindow::create(
-            *this, settings, web_context_.get(),
-            bridge::page_script(token_, labels, settings.label, app_origin), start);
+        auto window =
+            GtkShellWindow::create(*this, settings, web_context_.get(),
+                                   bridge::page_script(token_, labels, settings.label, app_origin,
+                                                       origin_of(QORVI_COMMUNITY_URL)),
+                                   start);
         if (!window) {
             return window.failure();
         }

@@ -402,7 +402,10 @@ private:
             labels.push_back(each.label);
         }
         const std::wstring script = to_wide(
-            bridge::page_script(shell_.message_token(), labels, state->settings.label, app_origin));
+            // No origin to connect to early: one hint comes too late to matter, and the runtime
+            // keeps the second, anonymous one from the frame's requests (resources/WINDOWS.md).
+            bridge::page_script(shell_.message_token(), labels, state->settings.label, app_origin,
+                                {}));
         // The script is in place for the first document only once the runtime says so.
         const auto added =
             make_com<ScriptAdded>([self = weak_from_this().lock(), environment, controller, view,
