@@ -22,6 +22,8 @@ sys.path.insert(0, HERE)
 import draw_icons  # noqa: E402
 import rgba_source  # noqa: E402
 
+import brotli  # noqa: E402
+
 PNG_FILES = (("32x32.png", 32), ("128x128.png", 128),
              ("128x128@2x.png", 256), ("icon.png", 512))
 ALL_FILES = tuple(n for n, _ in PNG_FILES) + ("icon.ico", "icon.icns")
@@ -201,16 +203,22 @@ class Embedder(unittest.TestCase):
             '#include "app/embedded_images.hpp"',
             "namespace qorvi::app::embedded {",
             "const unsigned char window_icon_rgba[128 * 128 * 4] = {"])
-        self.assertEqual(lines[-1], "}  // namespace qorvi::app::embedded")
-        split = lines.index("const unsigned char tray_icon_rgba[512 * 512 * 4] = {")
+        self.assertEqual(lines[-2:], [
+            "const std::size_t tray_icon_brotli_size = sizeof tray_icon_brotli;",
+            "}  // namespace qorvi::app::embedded"])
+        split = next(i for i, line in enumerate(lines)
+                     if line.startswith("const unsigned char tray_icon_brotli["))
 
         def values(body):
             return bytes(int(v, 16) for v in "".join(body).split(",") if v)
 
         self.assertEqual(values(lines[4:split - 1]),
                          rgba_source.decode_ico(read("icon.ico"))[2])
-        self.assertEqual(values(lines[split + 1:-2]),
-                         rgba_source.decode_png(read("icon.png"))[2])
+        # The tray image as one Brotli stream, whole and of the size it declares.
+        stream = values(lines[split + 1:-3])
+        self.assertEqual(lines[split], "const unsigned char tray_icon_brotli[%d] = {" % len(stream))
+        self.assertEqual(brotli.decompress(stream),
+                         rgba_source.clear_transparent(rgba_source.decode_png(read("icon.png"))[2]))
 
         os.utime(self.out, (1000000000, 1000000000))
         self.assertEqual(self.run_tool(ico, png).returncode, 0)
