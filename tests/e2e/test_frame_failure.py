@@ -142,6 +142,16 @@ class FrameSession(unittest.TestCase):
         x, y, w, hgt = self.desktop.geometry(self.win)
         return x + w // 4, y + 3 * hgt // 4
 
+    def wait_geometry(self, expected, what, tolerance=1):
+        """As the program's tests wait: a window manager's drag may end a pixel short."""
+        def matches():
+            got = self.desktop.geometry(self.win)
+            return all(abs(a - b) <= tolerance for a, b in zip(got, expected))
+        try:
+            h.wait_until(matches, 30, what=what)
+        except AssertionError:
+            self.fail(f"{what}: geometry {self.desktop.geometry(self.win)}, expected {expected}")
+
     def wait_colour(self, colour, what, timeout=60):
         d = self.desktop
 
@@ -406,12 +416,11 @@ class ViewKeys(FrameSession):
             wait_zoom(1.5, "three steps in")
             x, y, w, hgt = d.geometry(self.win)
             d.drag(x + w // 8, y + 40, 80, 50, follow=self.win)
-            h.wait_until(lambda: d.geometry(self.win) == (x + 80, y + 50, w, hgt), 30,
-                         what="the drag area to move the window at 150 %")
+            self.wait_geometry((x + 80, y + 50, w, hgt), "the drag area to move the window at 150 %",
+                               tolerance=2)
             x, y, w, hgt = d.geometry(self.win)
             d.drag(x + w - 1, y + hgt // 2, 100, 0, follow=self.win)
-            h.wait_until(lambda: d.geometry(self.win) == (x, y, w + 100, hgt), 30,
-                         what="the right edge to resize the window at 150 %")
+            self.wait_geometry((x, y, w + 100, hgt), "the right edge to resize the window at 150 %")
 
 
 if __name__ == "__main__":
