@@ -773,6 +773,34 @@ class OlderRuntimeAndEarlyClose(ShortStart):
         self.assertEqual(run.calls("CoreWebView2.Navigate"), [])
 
 
+class SlowCreation(ShortStart):
+    """A controller that takes its time, as on a real machine: the window waits for its page."""
+
+    DELAY = {"QORVI_STANDIN_CONTROLLER_DELAY": "1500"}
+
+    def test_the_window_shows_once_the_slow_controller_has_brought_the_page(self):
+        run = self.start("slow_controller", self.DELAY)
+        held = run.wait_for("the creation held", lambda l: l.get("event") == "controller_held")
+        self.assertFalse(held["visible"], held)
+        released = run.wait_for("the creation released",
+                                lambda l: l.get("event") == "controller_released")
+        self.assertEqual((released["visible"], released["parent_exists"]), (False, True))
+        document = run.wait_for("the page's document",
+                                lambda l: l.get("event") == "navigation")["document"]
+        self.assertEqual(document["response"]["status"], 200)
+        desktop.wait_for_window("^" + TITLE + "$")
+        self.assertEqual(run.send({"do": "close_parent"}), [{"posted": True}])
+        self.assertEqual(run.finish(), 0, run.stderr)
+
+    def test_a_close_during_a_slow_creation_is_an_ordinary_close(self):
+        run = self.start("slow_early_close",
+                         dict(self.DELAY, QORVI_STANDIN_ON_CONTROLLER="close-parent"))
+        self.assertEqual(run.finish(), 0, run.stderr)
+        self.assertEqual(run.stderr, b"")
+        self.assertEqual(run.calls("CoreWebView2.Navigate"), [])
+        self.assertEqual(run.events("call_after_close"), [])
+
+
 class Keys(ShortStart):
     def test_alt_f4_with_the_focus_in_the_web_view_closes_the_window(self):
         run = self.start("keys", {})

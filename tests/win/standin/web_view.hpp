@@ -37,6 +37,8 @@ public:
     void set_hidden(bool hidden) { hidden_ = hidden; }
     // The controller closed: every handler is given back, no event fires any more.
     void close();
+    // Closed with its controller, or by its browser's exit: every call fails from then on.
+    [[nodiscard]] bool closed() const { return closed_; }
 
     nlohmann::json fire_request(const RequestFacts& facts);
     nlohmann::json fire_message(const std::wstring& source, const std::wstring& json,
