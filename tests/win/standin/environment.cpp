@@ -59,9 +59,11 @@ unsigned controller_delay() {
     return delay;
 }
 
-// The completions held back, by their timer.
+// The completions held back, by their timer. Never destroyed: one still held when the program
+// ends is dropped with the process, as the runtime's would be, never run from the library's exit.
 std::map<UINT_PTR, std::function<void()>>& held_back() {
-    static std::map<UINT_PTR, std::function<void()>> tasks;
+    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory)
+    static auto& tasks = *new std::map<UINT_PTR, std::function<void()>>();
     return tasks;
 }
 
