@@ -50,6 +50,12 @@ WebView::WebView(Environment* environment, HWND parent)
       settings_(make<Settings>()),
       profile_(make<Profile>()) {
     open_views().push_back(this);
+    last_parent_window() = parent;
+}
+
+HWND& WebView::last_parent_window() {
+    static HWND parent = nullptr;
+    return parent;
 }
 
 WebView::~WebView() {

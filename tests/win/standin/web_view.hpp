@@ -29,6 +29,8 @@ public:
 
     // The web view the test's commands go to: the last one made that is still open.
     static WebView* current();
+    // The window of the last view made, also while that view is closed and no other is made yet.
+    static HWND& last_parent_window();
 
     [[nodiscard]] HWND parent() const { return parent_; }
     void set_parent(HWND parent) { parent_ = parent; }
