@@ -773,6 +773,59 @@ class OlderRuntimeAndEarlyClose(ShortStart):
         self.assertEqual(run.calls("CoreWebView2.Navigate"), [])
 
 
+class SlowCreation(ShortStart):
+    """A controller that takes its time, as on a real machine: the window waits for its page."""
+
+    DELAY = {"QORVI_STANDIN_CONTROLLER_DELAY": "1500"}
+
+    def test_the_window_shows_once_the_slow_controller_has_brought_the_page(self):
+        run = self.start("slow_controller", self.DELAY)
+        held = run.wait_for("the creation held", lambda l: l.get("event") == "controller_held")
+        self.assertFalse(held["visible"], held)
+        released = run.wait_for("the creation released",
+                                lambda l: l.get("event") == "controller_released")
+        self.assertEqual((released["visible"], released["parent_exists"]), (False, True))
+        document = run.wait_for("the page's document",
+                                lambda l: l.get("event") == "navigation")["document"]
+        self.assertEqual(document["response"]["status"], 200)
+        desktop.wait_for_window("^" + TITLE + "$")
+        self.assertEqual(run.send({"do": "close_parent"}), [{"posted": True}])
+        self.assertEqual(run.finish(), 0, run.stderr)
+
+    def test_a_close_during_a_slow_creation_is_an_ordinary_close(self):
+        run = self.start("slow_early_close",
+                         dict(self.DELAY, QORVI_STANDIN_ON_CONTROLLER="close-parent"))
+        self.assertEqual(run.finish(), 0, run.stderr)
+        self.assertEqual(run.stderr, b"")
+        self.assertEqual(run.calls("CoreWebView2.Navigate"), [])
+        self.assertEqual(run.events("call_after_close"), [])
+
+    def test_a_window_moved_sized_and_hidden_while_its_view_is_closed_calls_nothing_on_it(self):
+        """The runtime fails every call on a closed view: between a browser exit and the view
+        made again (held back), the window's moves, sizes and visibility reach no closed view,
+        and only the removal of its handlers is tried, and fails, when the view goes."""
+        run = self.start("slow_recovery", self.DELAY)
+        run.wait_for("the page's document", lambda l: l.get("event") == "navigation")
+        first = run.events("controller_held")[0]["n"]
+        run.send({"do": "process_failed", "kind": BROWSER_EXITED})
+        held = run.wait_for("the new view held",
+                            lambda l: l.get("event") == "controller_held" and l["n"] > first)["n"]
+        WM_MOVE, WM_SIZE, WM_SYSCOMMAND, SC_MINIMIZE, SC_RESTORE = 3, 5, 0x112, 0xF020, 0xF120
+        for message, wparam, lparam in [(WM_MOVE, 0, 0x00400040), (WM_SIZE, 0, 0x01F40320),
+                                        (WM_SYSCOMMAND, SC_MINIMIZE, 0),
+                                        (WM_SYSCOMMAND, SC_RESTORE, 0)]:
+            result = run.send({"do": "send_parent", "message": message, "wparam": wparam,
+                               "lparam": lparam})[0]
+            self.assertIn("answer", result)
+        run.wait_for("the new page's document",
+                     lambda l: l.get("event") == "navigation" and l["n"] > held)
+        self.assertEqual(run.send({"do": "close_parent"}), [{"posted": True}])
+        self.assertEqual(run.finish(), 0, run.stderr)
+        after = [line["method"] for line in run.events("call_after_close")]
+        self.assertTrue(after, "the closed view's handlers were never given back")
+        self.assertEqual([m for m in after if not m.startswith("remove_")], [])
+
+
 class Keys(ShortStart):
     def test_alt_f4_with_the_focus_in_the_web_view_closes_the_window(self):
         run = self.start("keys", {})

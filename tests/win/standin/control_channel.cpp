@@ -149,6 +149,21 @@ nlohmann::json run(const nlohmann::json& command) {
             command.value("count", 0));
         return nlohmann::json::object();
     }
+    // Also while the view is closed, or being made again.
+    if (what == "send_parent") {
+        RECT rect{};
+        LPARAM lparam = command.value("lparam", 0);
+        if (command.contains("rect")) {
+            const auto& r = command.at("rect");
+            rect = {r.at(0).get<LONG>(), r.at(1).get<LONG>(), r.at(2).get<LONG>(),
+                    r.at(3).get<LONG>()};
+            lparam = reinterpret_cast<LPARAM>(&rect);
+        }
+        const LRESULT answer =
+            SendMessageW(WebView::last_parent_window(), command.at("message").get<UINT>(),
+                         command.value("wparam", WPARAM{0}), lparam);
+        return {{"answer", static_cast<long long>(answer)}};
+    }
     WebView* view = WebView::current();
     if (view == nullptr) {
         return {{"error", "no open web view"}};
@@ -210,19 +225,6 @@ nlohmann::json run(const nlohmann::json& command) {
     if (what == "show_parent") {
         ShowWindow(view->parent(), SW_SHOW);
         return {{"visible", IsWindowVisible(view->parent()) != FALSE}};
-    }
-    if (what == "send_parent") {
-        RECT rect{};
-        LPARAM lparam = command.value("lparam", 0);
-        if (command.contains("rect")) {
-            const auto& r = command.at("rect");
-            rect = {r.at(0).get<LONG>(), r.at(1).get<LONG>(), r.at(2).get<LONG>(),
-                    r.at(3).get<LONG>()};
-            lparam = reinterpret_cast<LPARAM>(&rect);
-        }
-        const LRESULT answer = SendMessageW(view->parent(), command.at("message").get<UINT>(),
-                                            command.value("wparam", WPARAM{0}), lparam);
-        return {{"answer", static_cast<long long>(answer)}};
     }
     return {{"error", "unknown command"}};
 }

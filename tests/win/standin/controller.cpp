@@ -61,11 +61,17 @@ bool Controller::provides(REFIID iid) const {
 
 HRESULT Controller::unfired(const char* method, IUnknown* handler,
                             wv2::EventRegistrationToken* token) {
+    if (closed_ || view_->closed()) {
+        return after_close("unfired");
+    }
     log(method, {handler != nullptr});
     return handlers_.add(handler, token, next_token_);
 }
 
 HRESULT Controller::get_IsVisible(BOOL* visible) {
+    if (closed_ || view_->closed()) {
+        return after_close("get_IsVisible");
+    }
     log("get_IsVisible");
     if (visible == nullptr) {
         return E_POINTER;
@@ -75,6 +81,9 @@ HRESULT Controller::get_IsVisible(BOOL* visible) {
 }
 
 HRESULT Controller::put_IsVisible(BOOL visible) {
+    if (closed_ || view_->closed()) {
+        return after_close("put_IsVisible");
+    }
     log("put_IsVisible", {visible != FALSE});
     visible_ = visible != FALSE;
     view_->set_hidden(!visible_);
@@ -85,6 +94,9 @@ HRESULT Controller::put_IsVisible(BOOL visible) {
 }
 
 HRESULT Controller::get_Bounds(RECT* bounds) {
+    if (closed_ || view_->closed()) {
+        return after_close("get_Bounds");
+    }
     log("get_Bounds");
     if (bounds == nullptr) {
         return E_POINTER;
@@ -94,6 +106,9 @@ HRESULT Controller::get_Bounds(RECT* bounds) {
 }
 
 HRESULT Controller::put_Bounds(RECT bounds) {
+    if (closed_ || view_->closed()) {
+        return after_close("put_Bounds");
+    }
     RECT parent_client{};
     GetClientRect(view_->parent(), &parent_client);
     log("put_Bounds", {rect_json(bounds), {{"parent_client", rect_json(parent_client)}}});
@@ -106,6 +121,9 @@ HRESULT Controller::put_Bounds(RECT bounds) {
 }
 
 HRESULT Controller::get_ZoomFactor(double* factor) {
+    if (closed_ || view_->closed()) {
+        return after_close("get_ZoomFactor");
+    }
     log("get_ZoomFactor");
     if (factor == nullptr) {
         return E_POINTER;
@@ -115,20 +133,32 @@ HRESULT Controller::get_ZoomFactor(double* factor) {
 }
 
 HRESULT Controller::put_ZoomFactor(double factor) {
+    if (closed_ || view_->closed()) {
+        return after_close("put_ZoomFactor");
+    }
     log("put_ZoomFactor", {factor});
     zoom_ = factor;
     return S_OK;
 }
 
 HRESULT Controller::add_ZoomFactorChanged(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    if (closed_ || view_->closed()) {
+        return after_close("add_ZoomFactorChanged");
+    }
     return unfired("add_ZoomFactorChanged", handler, token);
 }
 HRESULT Controller::remove_ZoomFactorChanged(wv2::EventRegistrationToken token) {
+    if (closed_ || view_->closed()) {
+        return after_close("remove_ZoomFactorChanged");
+    }
     log("remove_ZoomFactorChanged", {token.value});
     return handlers_.remove(token);
 }
 
 HRESULT Controller::SetBoundsAndZoomFactor(RECT bounds, double factor) {
+    if (closed_ || view_->closed()) {
+        return after_close("SetBoundsAndZoomFactor");
+    }
     log("SetBoundsAndZoomFactor", {rect_json(bounds), factor});
     bounds_ = bounds;
     zoom_ = factor;
@@ -140,6 +170,9 @@ HRESULT Controller::SetBoundsAndZoomFactor(RECT bounds, double factor) {
 }
 
 HRESULT Controller::MoveFocus(int reason) {
+    if (closed_ || view_->closed()) {
+        return after_close("MoveFocus");
+    }
     log("MoveFocus", {reason});
     if (surface_ != nullptr) {
         SetFocus(surface_);
@@ -148,23 +181,41 @@ HRESULT Controller::MoveFocus(int reason) {
 }
 
 HRESULT Controller::add_MoveFocusRequested(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    if (closed_ || view_->closed()) {
+        return after_close("add_MoveFocusRequested");
+    }
     return unfired("add_MoveFocusRequested", handler, token);
 }
 HRESULT Controller::remove_MoveFocusRequested(wv2::EventRegistrationToken token) {
+    if (closed_ || view_->closed()) {
+        return after_close("remove_MoveFocusRequested");
+    }
     log("remove_MoveFocusRequested", {token.value});
     return handlers_.remove(token);
 }
 HRESULT Controller::add_GotFocus(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    if (closed_ || view_->closed()) {
+        return after_close("add_GotFocus");
+    }
     return unfired("add_GotFocus", handler, token);
 }
 HRESULT Controller::remove_GotFocus(wv2::EventRegistrationToken token) {
+    if (closed_ || view_->closed()) {
+        return after_close("remove_GotFocus");
+    }
     log("remove_GotFocus", {token.value});
     return handlers_.remove(token);
 }
 HRESULT Controller::add_LostFocus(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    if (closed_ || view_->closed()) {
+        return after_close("add_LostFocus");
+    }
     return unfired("add_LostFocus", handler, token);
 }
 HRESULT Controller::remove_LostFocus(wv2::EventRegistrationToken token) {
+    if (closed_ || view_->closed()) {
+        return after_close("remove_LostFocus");
+    }
     log("remove_LostFocus", {token.value});
     return handlers_.remove(token);
 }
@@ -172,15 +223,24 @@ HRESULT Controller::remove_LostFocus(wv2::EventRegistrationToken token) {
 HRESULT Controller::add_AcceleratorKeyPressed(
     wv2::ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
     wv2::EventRegistrationToken* token) {
+    if (closed_ || view_->closed()) {
+        return after_close("add_AcceleratorKeyPressed");
+    }
     log("add_AcceleratorKeyPressed", {handler != nullptr});
     return view_->key_handlers().add(handler, token, next_token_);
 }
 HRESULT Controller::remove_AcceleratorKeyPressed(wv2::EventRegistrationToken token) {
+    if (closed_ || view_->closed()) {
+        return after_close("remove_AcceleratorKeyPressed");
+    }
     log("remove_AcceleratorKeyPressed", {token.value});
     return view_->key_handlers().remove(token);
 }
 
 HRESULT Controller::get_ParentWindow(HWND* parent) {
+    if (closed_ || view_->closed()) {
+        return after_close("get_ParentWindow");
+    }
     log("get_ParentWindow");
     if (parent == nullptr) {
         return E_POINTER;
@@ -190,6 +250,9 @@ HRESULT Controller::get_ParentWindow(HWND* parent) {
 }
 
 HRESULT Controller::put_ParentWindow(HWND parent) {
+    if (closed_ || view_->closed()) {
+        return after_close("put_ParentWindow");
+    }
     log("put_ParentWindow", {reinterpret_cast<std::uintptr_t>(parent)});
     view_->set_parent(parent);
     if (surface_ != nullptr) {
@@ -199,6 +262,9 @@ HRESULT Controller::put_ParentWindow(HWND parent) {
 }
 
 HRESULT Controller::NotifyParentWindowPositionChanged() {
+    if (closed_ || view_->closed()) {
+        return after_close("NotifyParentWindowPositionChanged");
+    }
     RECT frame{};
     GetWindowRect(view_->parent(), &frame);
     log("NotifyParentWindowPositionChanged", {rect_json(frame)});
@@ -223,6 +289,9 @@ HRESULT Controller::Close() {
 }
 
 HRESULT Controller::get_CoreWebView2(wv2::ICoreWebView2** view) {
+    if (closed_ || view_->closed()) {
+        return after_close("get_CoreWebView2");
+    }
     log("get_CoreWebView2");
     if (view == nullptr) {
         return E_POINTER;
@@ -233,6 +302,9 @@ HRESULT Controller::get_CoreWebView2(wv2::ICoreWebView2** view) {
 }
 
 HRESULT Controller::get_DefaultBackgroundColor(wv2::Color* colour) {
+    if (closed_ || view_->closed()) {
+        return after_close("get_DefaultBackgroundColor");
+    }
     log("get_DefaultBackgroundColor");
     if (colour == nullptr) {
         return E_POINTER;
@@ -242,12 +314,18 @@ HRESULT Controller::get_DefaultBackgroundColor(wv2::Color* colour) {
 }
 
 HRESULT Controller::put_DefaultBackgroundColor(wv2::Color colour) {
+    if (closed_ || view_->closed()) {
+        return after_close("put_DefaultBackgroundColor");
+    }
     log("put_DefaultBackgroundColor", {colour.a, colour.r, colour.g, colour.b});
     background_ = colour;
     return S_OK;
 }
 
 HRESULT Controller::get_RasterizationScale(double* scale) {
+    if (closed_ || view_->closed()) {
+        return after_close("get_RasterizationScale");
+    }
     log("get_RasterizationScale");
     if (scale == nullptr) {
         return E_POINTER;
@@ -257,35 +335,59 @@ HRESULT Controller::get_RasterizationScale(double* scale) {
 }
 
 HRESULT Controller::put_RasterizationScale(double scale) {
+    if (closed_ || view_->closed()) {
+        return after_close("put_RasterizationScale");
+    }
     log("put_RasterizationScale", {scale});
     scale_ = scale;
     return S_OK;
 }
 
 HRESULT Controller::get_ShouldDetectMonitorScaleChanges(BOOL* /*detect*/) {
+    if (closed_ || view_->closed()) {
+        return after_close("get_ShouldDetectMonitorScaleChanges");
+    }
     return unused("get_ShouldDetectMonitorScaleChanges");
 }
 HRESULT Controller::put_ShouldDetectMonitorScaleChanges(BOOL detect) {
+    if (closed_ || view_->closed()) {
+        return after_close("put_ShouldDetectMonitorScaleChanges");
+    }
     log("put_ShouldDetectMonitorScaleChanges", {detect != FALSE});
     return S_OK;
 }
 HRESULT Controller::add_RasterizationScaleChanged(IUnknown* handler,
                                                   wv2::EventRegistrationToken* token) {
+    if (closed_ || view_->closed()) {
+        return after_close("add_RasterizationScaleChanged");
+    }
     return unfired("add_RasterizationScaleChanged", handler, token);
 }
 HRESULT Controller::remove_RasterizationScaleChanged(wv2::EventRegistrationToken token) {
+    if (closed_ || view_->closed()) {
+        return after_close("remove_RasterizationScaleChanged");
+    }
     log("remove_RasterizationScaleChanged", {token.value});
     return handlers_.remove(token);
 }
 HRESULT Controller::get_BoundsMode(int* /*mode*/) {
+    if (closed_ || view_->closed()) {
+        return after_close("get_BoundsMode");
+    }
     return unused("get_BoundsMode");
 }
 HRESULT Controller::put_BoundsMode(int mode) {
+    if (closed_ || view_->closed()) {
+        return after_close("put_BoundsMode");
+    }
     log("put_BoundsMode", {mode});
     return S_OK;
 }
 
 HRESULT Controller::get_AllowExternalDrop(BOOL* allow) {
+    if (closed_ || view_->closed()) {
+        return after_close("get_AllowExternalDrop");
+    }
     log("get_AllowExternalDrop");
     if (allow == nullptr) {
         return E_POINTER;
@@ -295,6 +397,9 @@ HRESULT Controller::get_AllowExternalDrop(BOOL* allow) {
 }
 
 HRESULT Controller::put_AllowExternalDrop(BOOL allow) {
+    if (closed_ || view_->closed()) {
+        return after_close("put_AllowExternalDrop");
+    }
     log("put_AllowExternalDrop", {allow != FALSE});
     allow_drop_ = allow != FALSE;
     return S_OK;

@@ -1,5 +1,7 @@
 #include "environment.hpp"
 
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -47,6 +49,55 @@ HRESULT next_busy_failure() {
     return failures.code;
 }
 
+// QORVI_STANDIN_CONTROLLER_DELAY=MILLISECONDS: each controller's completion comes that much later,
+// as a real machine takes noticeably longer to make one than the stand-in.
+unsigned controller_delay() {
+    static const unsigned delay = [] {
+        const std::string text = environment_text(L"QORVI_STANDIN_CONTROLLER_DELAY");
+        return text.empty() ? 0U : static_cast<unsigned>(std::stoul(text));
+    }();
+    return delay;
+}
+
+// The completions held back, by their timer. Never destroyed: one still held when the program
+// ends is dropped with the process, as the runtime's would be, never run from the library's exit.
+std::map<UINT_PTR, std::function<void()>>& held_back() {
+    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory)
+    static auto& tasks = *new std::map<UINT_PTR, std::function<void()>>();
+    return tasks;
+}
+
+void CALLBACK release_held(HWND /*window*/, UINT /*message*/, UINT_PTR timer, DWORD /*time*/) {
+    KillTimer(nullptr, timer);
+    auto& tasks = held_back();
+    const auto found = tasks.find(timer);
+    if (found == tasks.end()) {
+        return;
+    }
+    auto task = std::move(found->second);
+    tasks.erase(found);
+    Dispatcher::post(std::move(task));
+}
+
+// Runs `task` after the controller delay, if there is one; says so in the log with whether the
+// window is visible then, and again when the hold ends.
+void complete_controller(HWND parent, std::function<void()> task) {
+    const unsigned delay = controller_delay();
+    if (delay == 0) {
+        Dispatcher::post(std::move(task));
+        return;
+    }
+    CallLog::instance().event("controller_held", {{"milliseconds", delay},
+                                                  {"visible", IsWindowVisible(parent) != FALSE}});
+    const UINT_PTR timer = SetTimer(nullptr, 0, delay, release_held);
+    held_back()[timer] = [parent, task = std::move(task)] {
+        CallLog::instance().event("controller_released",
+                                  {{"visible", IsWindowVisible(parent) != FALSE},
+                                   {"parent_exists", IsWindow(parent) != FALSE}});
+        task();
+    };
+}
+
 // HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE), what the runtime answers for a parent gone.
 constexpr auto parent_gone = static_cast<HRESULT>(0x80070578U);
 
@@ -76,7 +127,7 @@ HRESULT Environment::CreateCoreWebView2Controller(
             handler, "ControllerCompletedHandler");
     const Ref<Environment> self = Ref<Environment>::share(this);
     const HRESULT busy = next_busy_failure();
-    Dispatcher::post([held, self, parent, busy] {
+    complete_controller(parent, [held, self, parent, busy] {
         if (FAILED(busy)) {
             CallLog::instance().event("controller_failed",
                                       {{"reason", "busy"}, {"code", static_cast<unsigned>(busy)}});

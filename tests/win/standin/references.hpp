@@ -72,6 +72,13 @@ protected:
         CallLog::instance().call(name(), method, {"unused"});
         return E_NOTIMPL;
     }
+    // A call after the view was closed: the runtime fails it with
+    // HRESULT_FROM_WIN32(ERROR_INVALID_STATE), as documented for every method after Close.
+    HRESULT after_close(const char* method) {
+        CallLog::instance().call(name(), method, {"after close"});
+        CallLog::instance().event("call_after_close", {{"object", name()}, {"method", method}});
+        return static_cast<HRESULT>(0x8007139FU);
+    }
     void log(const char* method, const nlohmann::json& args = nlohmann::json::array()) {
         CallLog::instance().call(name(), method, args);
     }

@@ -50,6 +50,12 @@ WebView::WebView(Environment* environment, HWND parent)
       settings_(make<Settings>()),
       profile_(make<Profile>()) {
     open_views().push_back(this);
+    last_parent_window() = parent;
+}
+
+HWND& WebView::last_parent_window() {
+    static HWND parent = nullptr;
+    return parent;
 }
 
 WebView::~WebView() {
@@ -344,6 +350,9 @@ HRESULT WebView::drop_unfired(const char* method, wv2::EventRegistrationToken to
 }
 
 HRESULT WebView::get_Settings(wv2::ICoreWebView2Settings** settings) {
+    if (closed_) {
+        return after_close("get_Settings");
+    }
     log("get_Settings");
     if (settings == nullptr) {
         return E_POINTER;
@@ -354,11 +363,17 @@ HRESULT WebView::get_Settings(wv2::ICoreWebView2Settings** settings) {
 }
 
 HRESULT WebView::get_Source(LPWSTR* uri) {
+    if (closed_) {
+        return after_close("get_Source");
+    }
     log("get_Source");
     return give_text(source_, uri);
 }
 
 HRESULT WebView::Navigate(LPCWSTR uri) {
+    if (closed_) {
+        return after_close("Navigate");
+    }
     log("Navigate", {utf8(uri)});
     if (uri == nullptr) {
         return E_INVALIDARG;
@@ -373,88 +388,154 @@ HRESULT WebView::Navigate(LPCWSTR uri) {
 }
 
 HRESULT WebView::NavigateToString(LPCWSTR /*html*/) {
+    if (closed_) {
+        return after_close("NavigateToString");
+    }
     return unused("NavigateToString");
 }
 
 HRESULT WebView::add_NavigationStarting(wv2::ICoreWebView2NavigationStartingEventHandler* handler,
                                         wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_NavigationStarting");
+    }
     log("add_NavigationStarting", {handler != nullptr});
     return navigation_starting_.add(handler, token, next_token_);
 }
 HRESULT WebView::remove_NavigationStarting(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_NavigationStarting");
+    }
     log("remove_NavigationStarting", {token.value});
     return navigation_starting_.remove(token);
 }
 HRESULT WebView::add_ContentLoading(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_ContentLoading");
+    }
     return hold_unfired("add_ContentLoading", handler, token);
 }
 HRESULT WebView::remove_ContentLoading(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_ContentLoading");
+    }
     return drop_unfired("remove_ContentLoading", token);
 }
 HRESULT WebView::add_SourceChanged(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_SourceChanged");
+    }
     return hold_unfired("add_SourceChanged", handler, token);
 }
 HRESULT WebView::remove_SourceChanged(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_SourceChanged");
+    }
     return drop_unfired("remove_SourceChanged", token);
 }
 HRESULT WebView::add_HistoryChanged(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_HistoryChanged");
+    }
     return hold_unfired("add_HistoryChanged", handler, token);
 }
 HRESULT WebView::remove_HistoryChanged(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_HistoryChanged");
+    }
     return drop_unfired("remove_HistoryChanged", token);
 }
 HRESULT WebView::add_NavigationCompleted(wv2::ICoreWebView2NavigationCompletedEventHandler* handler,
                                          wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_NavigationCompleted");
+    }
     log("add_NavigationCompleted", {handler != nullptr});
     return navigation_completed_.add(handler, token, next_token_);
 }
 HRESULT WebView::remove_NavigationCompleted(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_NavigationCompleted");
+    }
     log("remove_NavigationCompleted", {token.value});
     return navigation_completed_.remove(token);
 }
 HRESULT WebView::add_FrameNavigationStarting(
     wv2::ICoreWebView2NavigationStartingEventHandler* handler, wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_FrameNavigationStarting");
+    }
     log("add_FrameNavigationStarting", {handler != nullptr});
     return frame_navigation_starting_.add(handler, token, next_token_);
 }
 HRESULT WebView::remove_FrameNavigationStarting(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_FrameNavigationStarting");
+    }
     log("remove_FrameNavigationStarting", {token.value});
     return frame_navigation_starting_.remove(token);
 }
 HRESULT WebView::add_FrameNavigationCompleted(
     wv2::ICoreWebView2NavigationCompletedEventHandler* handler,
     wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_FrameNavigationCompleted");
+    }
     log("add_FrameNavigationCompleted", {handler != nullptr});
     return frame_navigation_completed_.add(handler, token, next_token_);
 }
 HRESULT WebView::remove_FrameNavigationCompleted(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_FrameNavigationCompleted");
+    }
     log("remove_FrameNavigationCompleted", {token.value});
     return frame_navigation_completed_.remove(token);
 }
 HRESULT WebView::add_ScriptDialogOpening(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_ScriptDialogOpening");
+    }
     return hold_unfired("add_ScriptDialogOpening", handler, token);
 }
 HRESULT WebView::remove_ScriptDialogOpening(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_ScriptDialogOpening");
+    }
     return drop_unfired("remove_ScriptDialogOpening", token);
 }
 HRESULT WebView::add_PermissionRequested(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_PermissionRequested");
+    }
     return hold_unfired("add_PermissionRequested", handler, token);
 }
 HRESULT WebView::remove_PermissionRequested(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_PermissionRequested");
+    }
     return drop_unfired("remove_PermissionRequested", token);
 }
 HRESULT WebView::add_ProcessFailed(wv2::ICoreWebView2ProcessFailedEventHandler* handler,
                                    wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_ProcessFailed");
+    }
     log("add_ProcessFailed", {handler != nullptr});
     return process_failed_.add(handler, token, next_token_);
 }
 HRESULT WebView::remove_ProcessFailed(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_ProcessFailed");
+    }
     log("remove_ProcessFailed", {token.value});
     return process_failed_.remove(token);
 }
 
 HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
     LPCWSTR script, wv2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) {
+    if (closed_) {
+        return after_close("AddScriptToExecuteOnDocumentCreated");
+    }
     log("AddScriptToExecuteOnDocumentCreated", {utf8(script), done != nullptr});
     if (script == nullptr) {
         return E_INVALIDARG;
@@ -471,10 +552,16 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
 }
 
 HRESULT WebView::RemoveScriptToExecuteOnDocumentCreated(LPCWSTR /*id*/) {
+    if (closed_) {
+        return after_close("RemoveScriptToExecuteOnDocumentCreated");
+    }
     return unused("RemoveScriptToExecuteOnDocumentCreated");
 }
 
 HRESULT WebView::ExecuteScript(LPCWSTR script, IUnknown* handler) {
+    if (closed_) {
+        return after_close("ExecuteScript");
+    }
     log("ExecuteScript", {utf8(script), handler != nullptr});
     if (script == nullptr) {
         return E_INVALIDARG;
@@ -488,10 +575,16 @@ HRESULT WebView::ExecuteScript(LPCWSTR script, IUnknown* handler) {
 }
 
 HRESULT WebView::CapturePreview(int /*format*/, IStream* /*image*/, IUnknown* /*done*/) {
+    if (closed_) {
+        return after_close("CapturePreview");
+    }
     return unused("CapturePreview");
 }
 
 HRESULT WebView::Reload() {
+    if (closed_) {
+        return after_close("Reload");
+    }
     log("Reload");
     const Ref<WebView> self = Ref<WebView>::share(this);
     Dispatcher::post([self] {
@@ -501,25 +594,43 @@ HRESULT WebView::Reload() {
 }
 
 HRESULT WebView::PostWebMessageAsJson(LPCWSTR /*json*/) {
+    if (closed_) {
+        return after_close("PostWebMessageAsJson");
+    }
     return unused("PostWebMessageAsJson");
 }
 HRESULT WebView::PostWebMessageAsString(LPCWSTR /*text*/) {
+    if (closed_) {
+        return after_close("PostWebMessageAsString");
+    }
     return unused("PostWebMessageAsString");
 }
 HRESULT WebView::add_WebMessageReceived(wv2::ICoreWebView2WebMessageReceivedEventHandler* handler,
                                         wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_WebMessageReceived");
+    }
     log("add_WebMessageReceived", {handler != nullptr});
     return message_received_.add(handler, token, next_token_);
 }
 HRESULT WebView::remove_WebMessageReceived(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_WebMessageReceived");
+    }
     log("remove_WebMessageReceived", {token.value});
     return message_received_.remove(token);
 }
 HRESULT WebView::CallDevToolsProtocolMethod(LPCWSTR /*method*/, LPCWSTR /*parameters*/,
                                             IUnknown* /*done*/) {
+    if (closed_) {
+        return after_close("CallDevToolsProtocolMethod");
+    }
     return unused("CallDevToolsProtocolMethod");
 }
 HRESULT WebView::get_BrowserProcessId(UINT32* id) {
+    if (closed_) {
+        return after_close("get_BrowserProcessId");
+    }
     log("get_BrowserProcessId");
     if (id == nullptr) {
         return E_POINTER;
@@ -528,62 +639,113 @@ HRESULT WebView::get_BrowserProcessId(UINT32* id) {
     return S_OK;
 }
 HRESULT WebView::get_CanGoBack(BOOL* /*can*/) {
+    if (closed_) {
+        return after_close("get_CanGoBack");
+    }
     return unused("get_CanGoBack");
 }
 HRESULT WebView::get_CanGoForward(BOOL* /*can*/) {
+    if (closed_) {
+        return after_close("get_CanGoForward");
+    }
     return unused("get_CanGoForward");
 }
 HRESULT WebView::GoBack() {
+    if (closed_) {
+        return after_close("GoBack");
+    }
     return unused("GoBack");
 }
 HRESULT WebView::GoForward() {
+    if (closed_) {
+        return after_close("GoForward");
+    }
     return unused("GoForward");
 }
 HRESULT WebView::GetDevToolsProtocolEventReceiver(LPCWSTR /*event*/, IUnknown** /*receiver*/) {
+    if (closed_) {
+        return after_close("GetDevToolsProtocolEventReceiver");
+    }
     return unused("GetDevToolsProtocolEventReceiver");
 }
 HRESULT WebView::Stop() {
+    if (closed_) {
+        return after_close("Stop");
+    }
     return unused("Stop");
 }
 HRESULT WebView::add_NewWindowRequested(wv2::ICoreWebView2NewWindowRequestedEventHandler* handler,
                                         wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_NewWindowRequested");
+    }
     log("add_NewWindowRequested", {handler != nullptr});
     return new_window_.add(handler, token, next_token_);
 }
 HRESULT WebView::remove_NewWindowRequested(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_NewWindowRequested");
+    }
     log("remove_NewWindowRequested", {token.value});
     return new_window_.remove(token);
 }
 HRESULT WebView::add_DocumentTitleChanged(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_DocumentTitleChanged");
+    }
     return hold_unfired("add_DocumentTitleChanged", handler, token);
 }
 HRESULT WebView::remove_DocumentTitleChanged(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_DocumentTitleChanged");
+    }
     return drop_unfired("remove_DocumentTitleChanged", token);
 }
 HRESULT WebView::get_DocumentTitle(LPWSTR* title) {
+    if (closed_) {
+        return after_close("get_DocumentTitle");
+    }
     log("get_DocumentTitle");
     return give_text(L"", title);
 }
 HRESULT WebView::AddHostObjectToScript(LPCWSTR /*name*/, VARIANT* /*object*/) {
+    if (closed_) {
+        return after_close("AddHostObjectToScript");
+    }
     return unused("AddHostObjectToScript");
 }
 HRESULT WebView::RemoveHostObjectFromScript(LPCWSTR /*name*/) {
+    if (closed_) {
+        return after_close("RemoveHostObjectFromScript");
+    }
     return unused("RemoveHostObjectFromScript");
 }
 HRESULT WebView::OpenDevToolsWindow() {
+    if (closed_) {
+        return after_close("OpenDevToolsWindow");
+    }
     return unused("OpenDevToolsWindow");
 }
 HRESULT WebView::add_ContainsFullScreenElementChanged(
     wv2::ICoreWebView2ContainsFullScreenElementChangedEventHandler* handler,
     wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_ContainsFullScreenElementChanged");
+    }
     log("add_ContainsFullScreenElementChanged", {handler != nullptr});
     return full_screen_.add(handler, token, next_token_);
 }
 HRESULT WebView::remove_ContainsFullScreenElementChanged(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_ContainsFullScreenElementChanged");
+    }
     log("remove_ContainsFullScreenElementChanged", {token.value});
     return full_screen_.remove(token);
 }
 HRESULT WebView::get_ContainsFullScreenElement(BOOL* contains) {
+    if (closed_) {
+        return after_close("get_ContainsFullScreenElement");
+    }
     log("get_ContainsFullScreenElement");
     if (contains == nullptr) {
         return E_POINTER;
@@ -594,14 +756,23 @@ HRESULT WebView::get_ContainsFullScreenElement(BOOL* contains) {
 HRESULT WebView::add_WebResourceRequested(
     wv2::ICoreWebView2WebResourceRequestedEventHandler* handler,
     wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_WebResourceRequested");
+    }
     log("add_WebResourceRequested", {handler != nullptr});
     return resource_requested_.add(handler, token, next_token_);
 }
 HRESULT WebView::remove_WebResourceRequested(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_WebResourceRequested");
+    }
     log("remove_WebResourceRequested", {token.value});
     return resource_requested_.remove(token);
 }
 HRESULT WebView::AddWebResourceRequestedFilter(LPCWSTR uri, int context) {
+    if (closed_) {
+        return after_close("AddWebResourceRequestedFilter");
+    }
     log("AddWebResourceRequestedFilter", {utf8(uri), context});
     if (uri == nullptr) {
         return E_INVALIDARG;
@@ -610,35 +781,65 @@ HRESULT WebView::AddWebResourceRequestedFilter(LPCWSTR uri, int context) {
     return S_OK;
 }
 HRESULT WebView::RemoveWebResourceRequestedFilter(LPCWSTR /*uri*/, int /*context*/) {
+    if (closed_) {
+        return after_close("RemoveWebResourceRequestedFilter");
+    }
     return unused("RemoveWebResourceRequestedFilter");
 }
 HRESULT WebView::add_WindowCloseRequested(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_WindowCloseRequested");
+    }
     return hold_unfired("add_WindowCloseRequested", handler, token);
 }
 HRESULT WebView::remove_WindowCloseRequested(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_WindowCloseRequested");
+    }
     return drop_unfired("remove_WindowCloseRequested", token);
 }
 
 HRESULT WebView::add_WebResourceResponseReceived(IUnknown* handler,
                                                  wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_WebResourceResponseReceived");
+    }
     return hold_unfired("add_WebResourceResponseReceived", handler, token);
 }
 HRESULT WebView::remove_WebResourceResponseReceived(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_WebResourceResponseReceived");
+    }
     return drop_unfired("remove_WebResourceResponseReceived", token);
 }
 HRESULT WebView::NavigateWithWebResourceRequest(IUnknown* /*request*/) {
+    if (closed_) {
+        return after_close("NavigateWithWebResourceRequest");
+    }
     return unused("NavigateWithWebResourceRequest");
 }
 HRESULT WebView::add_DOMContentLoaded(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_DOMContentLoaded");
+    }
     return hold_unfired("add_DOMContentLoaded", handler, token);
 }
 HRESULT WebView::remove_DOMContentLoaded(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_DOMContentLoaded");
+    }
     return drop_unfired("remove_DOMContentLoaded", token);
 }
 HRESULT WebView::get_CookieManager(IUnknown** /*manager*/) {
+    if (closed_) {
+        return after_close("get_CookieManager");
+    }
     return unused("get_CookieManager");
 }
 HRESULT WebView::get_Environment(wv2::ICoreWebView2Environment** environment) {
+    if (closed_) {
+        return after_close("get_Environment");
+    }
     log("get_Environment");
     if (environment == nullptr) {
         return E_POINTER;
@@ -648,124 +849,238 @@ HRESULT WebView::get_Environment(wv2::ICoreWebView2Environment** environment) {
     return S_OK;
 }
 HRESULT WebView::TrySuspend(IUnknown* /*done*/) {
+    if (closed_) {
+        return after_close("TrySuspend");
+    }
     return unused("TrySuspend");
 }
 HRESULT WebView::Resume() {
+    if (closed_) {
+        return after_close("Resume");
+    }
     return unused("Resume");
 }
 HRESULT WebView::get_IsSuspended(BOOL* /*suspended*/) {
+    if (closed_) {
+        return after_close("get_IsSuspended");
+    }
     return unused("get_IsSuspended");
 }
 HRESULT WebView::SetVirtualHostNameToFolderMapping(LPCWSTR /*host*/, LPCWSTR /*folder*/,
                                                    int /*access*/) {
+    if (closed_) {
+        return after_close("SetVirtualHostNameToFolderMapping");
+    }
     return unused("SetVirtualHostNameToFolderMapping");
 }
 HRESULT WebView::ClearVirtualHostNameToFolderMapping(LPCWSTR /*host*/) {
+    if (closed_) {
+        return after_close("ClearVirtualHostNameToFolderMapping");
+    }
     return unused("ClearVirtualHostNameToFolderMapping");
 }
 HRESULT WebView::add_FrameCreated(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_FrameCreated");
+    }
     return hold_unfired("add_FrameCreated", handler, token);
 }
 HRESULT WebView::remove_FrameCreated(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_FrameCreated");
+    }
     return drop_unfired("remove_FrameCreated", token);
 }
 HRESULT WebView::add_DownloadStarting(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_DownloadStarting");
+    }
     return hold_unfired("add_DownloadStarting", handler, token);
 }
 HRESULT WebView::remove_DownloadStarting(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_DownloadStarting");
+    }
     return drop_unfired("remove_DownloadStarting", token);
 }
 HRESULT WebView::add_ClientCertificateRequested(IUnknown* handler,
                                                 wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_ClientCertificateRequested");
+    }
     return hold_unfired("add_ClientCertificateRequested", handler, token);
 }
 HRESULT WebView::remove_ClientCertificateRequested(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_ClientCertificateRequested");
+    }
     return drop_unfired("remove_ClientCertificateRequested", token);
 }
 HRESULT WebView::OpenTaskManagerWindow() {
+    if (closed_) {
+        return after_close("OpenTaskManagerWindow");
+    }
     return unused("OpenTaskManagerWindow");
 }
 HRESULT WebView::PrintToPdf(LPCWSTR /*path*/, IUnknown* /*settings*/, IUnknown* /*done*/) {
+    if (closed_) {
+        return after_close("PrintToPdf");
+    }
     return unused("PrintToPdf");
 }
 HRESULT WebView::add_IsMutedChanged(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_IsMutedChanged");
+    }
     return hold_unfired("add_IsMutedChanged", handler, token);
 }
 HRESULT WebView::remove_IsMutedChanged(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_IsMutedChanged");
+    }
     return drop_unfired("remove_IsMutedChanged", token);
 }
 HRESULT WebView::get_IsMuted(BOOL* /*muted*/) {
+    if (closed_) {
+        return after_close("get_IsMuted");
+    }
     return unused("get_IsMuted");
 }
 HRESULT WebView::put_IsMuted(BOOL /*muted*/) {
+    if (closed_) {
+        return after_close("put_IsMuted");
+    }
     return unused("put_IsMuted");
 }
 HRESULT WebView::add_IsDocumentPlayingAudioChanged(IUnknown* handler,
                                                    wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_IsDocumentPlayingAudioChanged");
+    }
     return hold_unfired("add_IsDocumentPlayingAudioChanged", handler, token);
 }
 HRESULT WebView::remove_IsDocumentPlayingAudioChanged(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_IsDocumentPlayingAudioChanged");
+    }
     return drop_unfired("remove_IsDocumentPlayingAudioChanged", token);
 }
 HRESULT WebView::get_IsDocumentPlayingAudio(BOOL* /*playing*/) {
+    if (closed_) {
+        return after_close("get_IsDocumentPlayingAudio");
+    }
     return unused("get_IsDocumentPlayingAudio");
 }
 HRESULT WebView::add_IsDefaultDownloadDialogOpenChanged(IUnknown* handler,
                                                         wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_IsDefaultDownloadDialogOpenChanged");
+    }
     return hold_unfired("add_IsDefaultDownloadDialogOpenChanged", handler, token);
 }
 HRESULT WebView::remove_IsDefaultDownloadDialogOpenChanged(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_IsDefaultDownloadDialogOpenChanged");
+    }
     return drop_unfired("remove_IsDefaultDownloadDialogOpenChanged", token);
 }
 HRESULT WebView::get_IsDefaultDownloadDialogOpen(BOOL* /*open*/) {
+    if (closed_) {
+        return after_close("get_IsDefaultDownloadDialogOpen");
+    }
     return unused("get_IsDefaultDownloadDialogOpen");
 }
 HRESULT WebView::OpenDefaultDownloadDialog() {
+    if (closed_) {
+        return after_close("OpenDefaultDownloadDialog");
+    }
     return unused("OpenDefaultDownloadDialog");
 }
 HRESULT WebView::CloseDefaultDownloadDialog() {
+    if (closed_) {
+        return after_close("CloseDefaultDownloadDialog");
+    }
     return unused("CloseDefaultDownloadDialog");
 }
 HRESULT WebView::get_DefaultDownloadDialogCornerAlignment(int* /*alignment*/) {
+    if (closed_) {
+        return after_close("get_DefaultDownloadDialogCornerAlignment");
+    }
     return unused("get_DefaultDownloadDialogCornerAlignment");
 }
 HRESULT WebView::put_DefaultDownloadDialogCornerAlignment(int alignment) {
+    if (closed_) {
+        return after_close("put_DefaultDownloadDialogCornerAlignment");
+    }
     log("put_DefaultDownloadDialogCornerAlignment", {alignment});
     return S_OK;
 }
 HRESULT WebView::get_DefaultDownloadDialogMargin(POINT* /*margin*/) {
+    if (closed_) {
+        return after_close("get_DefaultDownloadDialogMargin");
+    }
     return unused("get_DefaultDownloadDialogMargin");
 }
 HRESULT WebView::put_DefaultDownloadDialogMargin(POINT /*margin*/) {
+    if (closed_) {
+        return after_close("put_DefaultDownloadDialogMargin");
+    }
     return unused("put_DefaultDownloadDialogMargin");
 }
 HRESULT WebView::add_BasicAuthenticationRequested(IUnknown* handler,
                                                   wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_BasicAuthenticationRequested");
+    }
     return hold_unfired("add_BasicAuthenticationRequested", handler, token);
 }
 HRESULT WebView::remove_BasicAuthenticationRequested(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_BasicAuthenticationRequested");
+    }
     return drop_unfired("remove_BasicAuthenticationRequested", token);
 }
 HRESULT WebView::CallDevToolsProtocolMethodForSession(LPCWSTR /*session*/, LPCWSTR /*method*/,
                                                       LPCWSTR /*parameters*/, IUnknown* /*done*/) {
+    if (closed_) {
+        return after_close("CallDevToolsProtocolMethodForSession");
+    }
     return unused("CallDevToolsProtocolMethodForSession");
 }
 HRESULT WebView::add_ContextMenuRequested(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_ContextMenuRequested");
+    }
     return hold_unfired("add_ContextMenuRequested", handler, token);
 }
 HRESULT WebView::remove_ContextMenuRequested(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_ContextMenuRequested");
+    }
     return drop_unfired("remove_ContextMenuRequested", token);
 }
 HRESULT WebView::add_StatusBarTextChanged(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_StatusBarTextChanged");
+    }
     return hold_unfired("add_StatusBarTextChanged", handler, token);
 }
 HRESULT WebView::remove_StatusBarTextChanged(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_StatusBarTextChanged");
+    }
     return drop_unfired("remove_StatusBarTextChanged", token);
 }
 HRESULT WebView::get_StatusBarText(LPWSTR* /*text*/) {
+    if (closed_) {
+        return after_close("get_StatusBarText");
+    }
     return unused("get_StatusBarText");
 }
 HRESULT WebView::get_Profile(wv2::ICoreWebView2Profile** profile) {
+    if (closed_) {
+        return after_close("get_Profile");
+    }
     log("get_Profile");
     if (profile == nullptr) {
         return E_POINTER;
@@ -777,59 +1092,113 @@ HRESULT WebView::get_Profile(wv2::ICoreWebView2Profile** profile) {
 
 HRESULT WebView::add_ServerCertificateErrorDetected(IUnknown* handler,
                                                     wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_ServerCertificateErrorDetected");
+    }
     return hold_unfired("add_ServerCertificateErrorDetected", handler, token);
 }
 HRESULT WebView::remove_ServerCertificateErrorDetected(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_ServerCertificateErrorDetected");
+    }
     return drop_unfired("remove_ServerCertificateErrorDetected", token);
 }
 HRESULT WebView::ClearServerCertificateErrorActions(IUnknown* /*done*/) {
+    if (closed_) {
+        return after_close("ClearServerCertificateErrorActions");
+    }
     return unused("ClearServerCertificateErrorActions");
 }
 HRESULT WebView::add_FaviconChanged(IUnknown* handler, wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_FaviconChanged");
+    }
     return hold_unfired("add_FaviconChanged", handler, token);
 }
 HRESULT WebView::remove_FaviconChanged(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_FaviconChanged");
+    }
     return drop_unfired("remove_FaviconChanged", token);
 }
 HRESULT WebView::get_FaviconUri(LPWSTR* /*uri*/) {
+    if (closed_) {
+        return after_close("get_FaviconUri");
+    }
     return unused("get_FaviconUri");
 }
 HRESULT WebView::GetFavicon(int /*format*/, IUnknown* /*done*/) {
+    if (closed_) {
+        return after_close("GetFavicon");
+    }
     return unused("GetFavicon");
 }
 HRESULT WebView::Print(IUnknown* /*settings*/, IUnknown* /*done*/) {
+    if (closed_) {
+        return after_close("Print");
+    }
     return unused("Print");
 }
 HRESULT WebView::ShowPrintUI(int /*kind*/) {
+    if (closed_) {
+        return after_close("ShowPrintUI");
+    }
     return unused("ShowPrintUI");
 }
 HRESULT WebView::PrintToPdfStream(IUnknown* /*settings*/, IUnknown* /*done*/) {
+    if (closed_) {
+        return after_close("PrintToPdfStream");
+    }
     return unused("PrintToPdfStream");
 }
 HRESULT WebView::PostSharedBufferToScript(IUnknown* /*buffer*/, int /*access*/, LPCWSTR /*json*/) {
+    if (closed_) {
+        return after_close("PostSharedBufferToScript");
+    }
     return unused("PostSharedBufferToScript");
 }
 HRESULT WebView::add_LaunchingExternalUriScheme(IUnknown* handler,
                                                 wv2::EventRegistrationToken* token) {
+    if (closed_) {
+        return after_close("add_LaunchingExternalUriScheme");
+    }
     return hold_unfired("add_LaunchingExternalUriScheme", handler, token);
 }
 HRESULT WebView::remove_LaunchingExternalUriScheme(wv2::EventRegistrationToken token) {
+    if (closed_) {
+        return after_close("remove_LaunchingExternalUriScheme");
+    }
     return drop_unfired("remove_LaunchingExternalUriScheme", token);
 }
 HRESULT WebView::get_MemoryUsageTargetLevel(int* /*level*/) {
+    if (closed_) {
+        return after_close("get_MemoryUsageTargetLevel");
+    }
     return unused("get_MemoryUsageTargetLevel");
 }
 HRESULT WebView::put_MemoryUsageTargetLevel(int /*level*/) {
+    if (closed_) {
+        return after_close("put_MemoryUsageTargetLevel");
+    }
     return unused("put_MemoryUsageTargetLevel");
 }
 HRESULT WebView::get_FrameId(UINT32* /*id*/) {
+    if (closed_) {
+        return after_close("get_FrameId");
+    }
     return unused("get_FrameId");
 }
 HRESULT WebView::ExecuteScriptWithResult(LPCWSTR /*script*/, IUnknown* /*done*/) {
+    if (closed_) {
+        return after_close("ExecuteScriptWithResult");
+    }
     return unused("ExecuteScriptWithResult");
 }
 HRESULT WebView::AddWebResourceRequestedFilterWithRequestSourceKinds(LPCWSTR uri, int context,
                                                                      int source_kinds) {
+    if (closed_) {
+        return after_close("AddWebResourceRequestedFilterWithRequestSourceKinds");
+    }
     log("AddWebResourceRequestedFilterWithRequestSourceKinds",
         {utf8(uri), context, static_cast<unsigned>(source_kinds)});
     if (uri == nullptr) {

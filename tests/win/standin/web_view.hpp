@@ -29,6 +29,8 @@ public:
 
     // The web view the test's commands go to: the last one made that is still open.
     static WebView* current();
+    // The window of the last view made, also while that view is closed and no other is made yet.
+    static HWND& last_parent_window();
 
     [[nodiscard]] HWND parent() const { return parent_; }
     void set_parent(HWND parent) { parent_ = parent; }
@@ -37,6 +39,8 @@ public:
     void set_hidden(bool hidden) { hidden_ = hidden; }
     // The controller closed: every handler is given back, no event fires any more.
     void close();
+    // Closed with its controller, or by its browser's exit: every call fails from then on.
+    [[nodiscard]] bool closed() const { return closed_; }
 
     nlohmann::json fire_request(const RequestFacts& facts);
     nlohmann::json fire_message(const std::wstring& source, const std::wstring& json,
