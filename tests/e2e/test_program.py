@@ -511,17 +511,7 @@ class NewWindows(OtherOrigin):
 
     def frame_extra(self):
         link = WHOLE_FRAME_LINK % ("#", "_self")
-        return link + """<script>
-let popup = null;
-addEventListener('message', (e) => {
-  report('message', {data: e.data, origin: e.origin, fromPopup: e.source === popup})
-    .then(() => fetch('/after-popup'));
-});
-document.getElementById('go').addEventListener('click', (e) => {
-  e.preventDefault();
-  popup = window.open('%s/popup', 'signin', 'width=520,height=600');
-});
-</script>""" % self.other.origin
+        return link + h.SIGN_IN_OPENER % self.other.origin
 
     def open_popup(self):
         """Clicks into the frame and returns the popup's window once it is on screen."""

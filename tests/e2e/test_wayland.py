@@ -20,17 +20,7 @@ COMPLAINT = re.compile(r"\b(Gtk|Gdk|GLib|GLib-GObject|GLib-GIO)-(CRITICAL|WARNIN
 
 WHOLE_FRAME_LINK = """<a id="go" href="#"
  style="position:fixed;inset:0;display:block">whole frame</a>
-<script>
-let popup = null;
-addEventListener('message', (e) => {
-  report('message', {data: e.data, origin: e.origin, fromPopup: e.source === popup})
-    .then(() => fetch('/after-popup'));
-});
-document.getElementById('go').addEventListener('click', (e) => {
-  e.preventDefault();
-  popup = window.open('%s/popup', 'signin', 'width=520,height=600');
-});
-</script>"""
+""" + h.SIGN_IN_OPENER
 
 # Over the whole frame and painting nothing, so the frame keeps the site's colour.
 KEY_INPUT = """<input id="keys" style="position:fixed;inset:0;width:100%;height:100%;border:0;

@@ -922,6 +922,22 @@ fetch('/report', {method: 'POST', body: JSON.stringify({kind: 'elsewhere-shown'}
 </script>"""
 
 
+# More of the frame page, for sign-in tests: a click on the element with id "go" opens the
+# other origin's sign-in popup (its origin fills in %s), and each message the popup sends its
+# opener is reported.
+SIGN_IN_OPENER = """<script>
+let popup = null;
+addEventListener('message', (e) => {
+  report('message', {data: e.data, origin: e.origin, fromPopup: e.source === popup})
+    .then(() => fetch('/after-popup'));
+});
+document.getElementById('go').addEventListener('click', (e) => {
+  e.preventDefault();
+  popup = window.open('%s/popup', 'signin', 'width=520,height=600');
+});
+</script>"""
+
+
 class OtherSite:
     """A second loopback origin: the page a sign-in popup shows, which sets a cookie, writes to
     its opener and closes itself once release() is called, and a page to send the main window
