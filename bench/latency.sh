@@ -10,7 +10,7 @@ if [ "${QORVI_BENCH_NO_BUILD:-}" != 1 ]; then
   tools/setup/install-deps.sh --tests --bench
   cmake -S . -B build-bench-tls -DCMAKE_BUILD_TYPE=Release -DQORVI_BUILD_TESTS=OFF \
     -DQORVI_BUILD_BENCH=ON -DQORVI_COMMUNITY_URL=https://music.test \
-    -DQORVI_ICONFONT_HOST=127.0.0.1:47832 -DQORVI_ICONFONT_SCHEME=http
+    -DQORVI_ICONFONT_HOST=127.0.0.1:47832
   cmake --build build-bench-tls -j"$(nproc)"
 fi
 build=${QORVI_BENCH_BUILD:-build-bench-tls}

@@ -3,8 +3,11 @@
 
 Usage (on a display with a window manager and a D-Bus session, see bench/run.sh):
     run.py BUILD_DIR
-Every figure is a median over repeated runs, with the spread (min-max) beside it; a ratio is
-ours over the baseline measured in the same run.
+BUILD_DIR holds a build with the benchmarks whose community address is a loopback one,
+http://127.0.0.1:PORT: the test site is served there. Every figure is a median over repeated
+runs, with the spread (min-max) beside it; a ratio is ours over the baseline measured in the same
+run. QORVI_BENCH_SMOKE=1 runs everything once and briefly (bench/smoke.sh): the figures then
+show that each benchmark runs, not what it measures.
 """
 
 import json
@@ -17,13 +20,18 @@ import sys
 import tempfile
 import time
 from pathlib import Path
+from urllib.parse import urlsplit
 
 import process_tree
 from test_site import ENTRY, TestSite
 
-SITE_PORT = 47832
-RUNS = int(os.environ.get("QORVI_BENCH_RUNS", "7"))
-AFTER_LOAD = 5  # seconds of CPU counted after the site's first frame
+SMOKE = os.environ.get("QORVI_BENCH_SMOKE") == "1"
+RUNS = 1 if SMOKE else int(os.environ.get("QORVI_BENCH_RUNS", "7"))
+AFTER_LOAD = 1 if SMOKE else 5  # seconds of CPU counted after the site's first frame
+HIDDEN = 2 if SMOKE else 10  # seconds of context switches counted with the window unmapped
+# Short timings in the smoke run: google benchmark's least time per repetition, in seconds.
+TIMING = ["--benchmark_min_time=0.01"] if SMOKE else []
+LOOPS = 20 if SMOKE else 200  # requests counted by callgrind
 BARE = "bare window"
 PEER = "Chromium --app"
 
@@ -96,7 +104,8 @@ def launch(program, site):
 
 
 def idle_wakeups(program, site):
-    """Context switches of the UI process in 10 s with its window unmapped, after the page."""
+    """Context switches of the UI process in HIDDEN seconds with its window unmapped, after the
+    page."""
     home, env = fresh_home()
     env.update(program.env)
     try:
@@ -110,7 +119,7 @@ def idle_wakeups(program, site):
             subprocess.run(["xdotool", "windowunmap", "--sync", window], check=True)
             time.sleep(1)
             before = wakeups(proc.pid)
-            time.sleep(10)
+            time.sleep(HIDDEN)
             return wakeups(proc.pid) - before
         finally:
             process_tree.kill_tree(proc, marker=home)
@@ -125,12 +134,14 @@ def spread(values, scale=1.0, digits=1):
 
 
 def ratio(ours, base):
-    return f"{statistics.median(ours) / statistics.median(base):.3f}"
+    """Ours over the baseline; none where the baseline is nothing (no CPU ticked in a short run)."""
+    base = statistics.median(base)
+    return f"{statistics.median(ours) / base:.3f}" if base else "–"
 
 
 def store_rows(build):
-    out = subprocess.run([str(build / "bench/qorvi_store_bench"), "--benchmark_format=json"],
-                         capture_output=True, text=True, check=True).stdout
+    out = subprocess.run([str(build / "bench/qorvi_store_bench"), "--benchmark_format=json",
+                          *TIMING], capture_output=True, text=True, check=True).stdout
     medians = {}
     for b in json.loads(out)["benchmarks"]:
         if b.get("aggregate_name") == "median":
@@ -156,10 +167,10 @@ def instruction_rows(build):
                 out = Path(tmp) / "cg.out"
                 subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no",
                                 "--toggle-collect=measured_loop", f"--callgrind-out-file={out}",
-                                bench, "--loop", kind, str(index), "200"],
+                                bench, "--loop", kind, str(index), str(LOOPS)],
                                capture_output=True, check=True)
                 totals = re.search(r"^summary:\s+(\d+)", out.read_text(), re.M)
-                counts[kind] = int(totals.group(1)) / 200
+                counts[kind] = int(totals.group(1)) / LOOPS
         rows.append((f"page store {label}, instructions per request", f"{counts['store']:,.0f}",
                      f"{counts['bare']:,.0f}", f"{counts['store'] / counts['bare']:.3f}", "≤ 1.1"))
     return rows
@@ -219,7 +230,8 @@ def size_rows(build, root):
 
 
 def chromium_command():
-    """Chromium's app mode as a user would start it, GPU off, in a profile of its own."""
+    """Chromium's app mode as a user would start it, GPU off, in a profile of its own. Every
+    table compares with it: without it there is no benchmark to run."""
     for name in ("chromium", "chromium-browser"):
         path = shutil.which(name)
         if path:
@@ -227,7 +239,25 @@ def chromium_command():
                        "--no-first-run", "--no-default-browser-check", "--window-size=1520,780"]
             # Its sandbox refuses to run as root; a user's would run.
             return command + (["--no-sandbox"] if os.geteuid() == 0 else [])
-    return None
+    sys.exit("no Chromium to compare with: install it (tools/setup/install-deps.sh --bench)")
+
+
+def compiled_setting(build, name):
+    """A value the build was configured with, from its cache."""
+    for line in (build / "CMakeCache.txt").read_text().splitlines():
+        if line.startswith(name + ":"):
+            return line.split("=", 1)[1]
+    sys.exit(f"{build} has no {name}: not a build of the program")
+
+
+def site_port(build):
+    """The loopback port of the build's community address, where the test site is served."""
+    address = compiled_setting(build, "QORVI_COMMUNITY_URL")
+    parts = urlsplit(address)
+    if parts.scheme != "http" or parts.hostname != "127.0.0.1" or not parts.port:
+        sys.exit(f"{build} shows {address} in its frame; this benchmark serves the site at "
+                 "http://127.0.0.1:PORT (see bench/run.sh)")
+    return parts.port
 
 
 def rendering_choice(build):
@@ -237,8 +267,8 @@ def rendering_choice(build):
 
 
 def rendering_check_rows(build):
-    out = subprocess.run([str(build / "bench/qorvi_rendering_bench"), "--benchmark_format=json"],
-                         capture_output=True, text=True, check=True).stdout
+    out = subprocess.run([str(build / "bench/qorvi_rendering_bench"), "--benchmark_format=json",
+                          *TIMING], capture_output=True, text=True, check=True).stdout
     for b in json.loads(out)["benchmarks"]:
         if b.get("aggregate_name") == "median":
             return [("rendering choice at start-up (device folder, environment)",
@@ -290,17 +320,16 @@ def main():
     rows += rendering_check_rows(build)
 
     chosen = rendering_choice(build)
-    site = TestSite(SITE_PORT)
+    chromium = chromium_command()
+    site = TestSite(site_port(build))
     bare = str(build / "bench/qorvi_bare_window")
     programs = [
         Program("ours", [str(build / "shell/qorvi")]),
         Program("bare page", [bare, str(build / "page-dist")]),  # for the start-up rows
         Program(BARE, [bare, site.address]),
         Program("ours, engine default", [str(build / "shell/qorvi")], {"QORVI_RENDERING": "hardware"}),
+        Program(PEER, [p.replace("{site}", site.address) for p in chromium]),
     ]
-    chromium = chromium_command()
-    if chromium:
-        programs.append(Program(PEER, [p.replace("{site}", site.address) for p in chromium]))
     try:
         runs = {p.name: [] for p in programs}
         for i in range(RUNS):  # interleaved, so load from elsewhere hits every contender alike
@@ -311,8 +340,8 @@ def main():
     finally:
         site.close()
     rows += startup_rows(runs)
-    rows.append(("context switches of the UI process, 10 s hidden", str(ours_idle), str(bare_idle),
-                 "", "no more than the baseline"))
+    rows.append((f"context switches of the UI process, {HIDDEN} s hidden", str(ours_idle),
+                 str(bare_idle), "", "no more than the baseline"))
     rows += bridge_rows(build)
     rows += size_rows(build, root)
 
