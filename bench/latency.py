@@ -21,7 +21,9 @@ frame (5; 0 measures the frame only), in the setting the targets name (HTTP/2 wi
 the other settings measure the frame only. QORVI_BENCH_SETTINGS picks settings by key
 (h2-cache,h2,h1-cache,h1). QORVI_BENCH_SMOKE=1 runs each contender once in each setting,
 briefly, at 40 ms unless round trips are given (bench/smoke.sh): the figures then show that the
-benchmark runs, not what it measures. QORVI_BENCH_VARIANTS adds contenders for comparisons, the
+benchmark runs, not what it measures. QORVI_BENCH_CPUS runs the contenders and the desktop on
+those processors only, the benchmark's servers and probes on the others (bench/run.py).
+QORVI_BENCH_VARIANTS adds contenders for comparisons, the
 program again with variables set or another build of it:
 "label:NAME=value,NAME=value[:program];label:..."."""
 
@@ -37,7 +39,8 @@ from pathlib import Path
 from urllib.parse import parse_qs, urlsplit
 
 import process_tree
-from run import BARE, PEER, Program, chromium_command, fresh_home, rendering_choice, spread
+from run import (BARE, ON_SCREEN, PEER, Program, ScreenWatch, chromium_command, fresh_home,
+                 pin_harness, rendering_choice, spread)
 from slow_network import CachingResolver, DelayingNameServer, DelayingProxy
 from test_site import ENTRY, TestSite
 
@@ -127,11 +130,11 @@ class Network:
             self.resolver.forget()
 
 
-def launch(program, network, setting, round_trip):
+def launch(program, network, setting, round_trip, build):
     """One run with a fresh profile: when the site's name was first asked of the network, its
-    first connection opened, its document reached the server and its first frame was on screen
-    (seconds from the start), then, in the targets' setting, the tree's CPU after that and its
-    memory."""
+    first connection opened, its document reached the server, its content was first on screen
+    and its script reported its first frame (seconds from the start), then, in the targets'
+    setting, the tree's CPU after that and its memory."""
     network.set(setting, round_trip)
     site, names, proxy = network.site, network.names, network.proxy
     home, env = fresh_home()
@@ -141,15 +144,17 @@ def launch(program, network, setting, round_trip):
         t0, wall0 = time.monotonic(), time.time()
         proc = subprocess.Popen(program.argv(home), env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
+        watch = ScreenWatch(build, proc.pid)
         try:
             arrived, _, protocol = site.first(ENTRY, t0)
             seen, path, _ = site.first("/site/frame", t0)
-            shown = float(parse_qs(urlsplit(path).query)["shown"][0]) / 1000 - wall0
+            reported = float(parse_qs(urlsplit(path).query)["shown"][0]) / 1000 - wall0
+            shown = watch.seen() - t0
             count = lambda times: sum(1 for t in times if t0 <= t <= seen)
             result = {"rtt": round_trip, "setting": setting.key,
                       "looked_up": first_after(names.asked, t0),
                       "connected": first_after(proxy.opened, t0), "arrived": arrived - t0,
-                      "shown": shown, "questions": count(names.asked),
+                      "shown": shown, "reported": reported, "questions": count(names.asked),
                       "connections": count(proxy.opened), "protocol": protocol}
             if AFTER_LOAD > 0 and setting.key == TARGETED:
                 before = process_tree.cpu_ticks(process_tree.descendants(proc.pid))
@@ -160,6 +165,7 @@ def launch(program, network, setting, round_trip):
                 result["memory"], result["how"] = process_tree.resident_memory(tree)
             return result
         finally:
+            watch.close()
             process_tree.kill_tree(proc, marker=home)
     finally:
         shutil.rmtree(home, ignore_errors=True)
@@ -174,7 +180,7 @@ def summary(runs, names, round_trips, settings):
     """The site's first frame in every setting, one line each, with the ratios the targets use."""
     col = lambda name, rtt, key: [r["shown"] for r in runs[name]
                                   if r["rtt"] == rtt and r["setting"] == key]
-    lines = ["\nThe site's first frame, ms from each program's start\n",
+    lines = ["\nThe site's first frame on screen, ms from each program's start\n",
              "| round trip | setting | " + " | ".join(names) +
              f" | ours ÷ {BARE} | ours ÷ {PEER} |", "|---" * (len(names) + 4) + "|"]
     for rtt in round_trips:
@@ -192,7 +198,8 @@ def table(runs, names, round_trip, setting):
     measures = [("site's name first asked of the network", "looked_up", 1000, " ms"),
                 ("first connection to the site opened", "connected", 1000, " ms"),
                 ("site's document reached the server", "arrived", 1000, " ms"),
-                ("first frame of the site", "shown", 1000, " ms"),
+                ("first frame of the site, on screen", "shown", 1000, " ms"),
+                ("the site's own report of its first frame", "reported", 1000, " ms"),
                 ("questions for the name reaching the network until the frame", "questions", 1, ""),
                 ("connections to the site until the frame", "connections", 1, "")]
     if col("ours", "cpu"):
@@ -222,6 +229,7 @@ def main():
     if not private_namespaces():
         sys.exit("latency.py mounts over system files: run it through bench/latency.sh, which "
                  "gives it mount and network namespaces of its own")
+    pin_harness()
     build = Path(sys.argv[1]).resolve()
     round_trips = [int(a) for a in sys.argv[2:]] or ROUND_TRIPS
     settings = chosen_settings()
@@ -258,7 +266,7 @@ def main():
                     for setting in settings:
                         for program in programs:
                             runs[program.name].append(
-                                launch(program, network, setting, round_trip))
+                                launch(program, network, setting, round_trip, build))
         finally:
             for server in (resolver, name_server, proxy, site, iconfont):
                 server.close()
@@ -270,6 +278,7 @@ def main():
     print(f"The site over HTTPS as https://{HOST}, behind a proxy and a name server that each add "
           "the round trip; the caching resolver: dnsmasq, empty at each start; rendering here: "
           + rendering_choice(build))
+    print(ON_SCREEN)
     measured = [r for r in runs["ours"] if "how" in r]
     if measured:
         print("(memory: " + measured[0]["how"] + ")")

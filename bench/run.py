@@ -7,7 +7,9 @@ BUILD_DIR holds a build with the benchmarks whose community address is a loopbac
 http://127.0.0.1:PORT: the test site is served there. Every figure is a median over repeated
 runs, with the spread (min-max) beside it; a ratio is ours over the baseline measured in the same
 run. QORVI_BENCH_SMOKE=1 runs everything once and briefly (bench/smoke.sh): the figures then
-show that each benchmark runs, not what it measures.
+show that each benchmark runs, not what it measures. QORVI_BENCH_CPUS (for taskset, "0,1") runs
+the contenders on those processors only, as on a smaller machine (run.sh puts the desktop there
+too); the benchmark's own servers and probes then run on the others.
 """
 
 import json
@@ -60,6 +62,26 @@ def window_of(pid, timeout=30):
     raise TimeoutError("no window")
 
 
+# QORVI_BENCH_CPUS (a list for taskset, "0,1") gives the contenders only those processors, as
+# on a smaller machine; the scripts put the desktop there too, and the benchmark's own servers
+# and probes go to the others (pin_harness).
+CPUS = os.environ.get("QORVI_BENCH_CPUS", "")
+
+
+def pin_harness():
+    """Moves this process, before it starts any thread, off the contenders' processors."""
+    if not CPUS:
+        return
+    chosen = set()
+    for part in CPUS.split(","):
+        first, _, last = part.partition("-")
+        chosen.update(range(int(first), int(last or first) + 1))
+    others = set(range(os.cpu_count())) - chosen
+    if not others:
+        sys.exit(f"QORVI_BENCH_CPUS={CPUS} leaves no processor for the benchmark itself")
+    os.sched_setaffinity(0, others)
+
+
 class Program:
     """One contender: how to start it in a fresh home, and what it is called in the tables."""
 
@@ -67,7 +89,36 @@ class Program:
         self.name, self.command, self.env = name, command, env or {}
 
     def argv(self, home):
-        return [part.format(home=home) for part in self.command]
+        pinned = ["taskset", "-c", CPUS] if CPUS else []
+        return pinned + [part.format(home=home) for part in self.command]
+
+
+ON_SCREEN = ("(on screen: when the cards the site's script builds first show in the window, read "
+             "off the screen; the site's own report comes from its second animation frame after "
+             "load, which WebKit runs at half rate in a cross-origin frame the user has not "
+             "touched yet, as the program's frame is)")
+
+
+class ScreenWatch:
+    """bench/screen_probe.cpp watching one contender's window for the site on screen."""
+
+    LINE = ("440", "260", "1460")  # window pixels across the first row of the site's cards
+
+    def __init__(self, build, pid):
+        self.proc = subprocess.Popen([str(build / "bench/qorvi_screen_probe"), str(pid),
+                                      *self.LINE], stdout=subprocess.PIPE, text=True)
+
+    def seen(self, timeout=30):
+        """When the site's content was first on screen, by time.monotonic()."""
+        out, _ = self.proc.communicate(timeout=timeout)
+        if self.proc.returncode != 0:
+            raise RuntimeError("the site's content never showed on screen")
+        return float(out)
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.communicate()
 
 
 def fresh_home():
@@ -77,27 +128,32 @@ def fresh_home():
     return home, env
 
 
-def launch(program, site):
+def launch(program, site, build):
     """Starts the program with a fresh profile and measures one run: when the site was first
-    asked for and when its first frame was on screen (seconds from the start), the CPU of the
-    whole tree in the seconds after that, then its memory."""
+    asked for, when its content was first on screen and when its script reported its first
+    frame (seconds from the start), the CPU of the whole tree in the seconds after that report,
+    then its memory."""
     home, env = fresh_home()
     env.update(program.env)
     try:
         t0 = time.monotonic()
         proc = subprocess.Popen(program.argv(home), env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
+        watch = ScreenWatch(build, proc.pid)
         try:
             asked = site.wait_for(ENTRY, t0) - t0
-            shown = site.wait_for("/site/frame", t0)
+            reported = site.wait_for("/site/frame", t0)
+            shown = watch.seen()
             before = process_tree.cpu_ticks(process_tree.descendants(proc.pid))
-            time.sleep(max(0.0, shown + AFTER_LOAD - time.monotonic()))
+            time.sleep(max(0.0, reported + AFTER_LOAD - time.monotonic()))
             tree = process_tree.descendants(proc.pid)
             cpu = process_tree.cpu_seconds_between(before, process_tree.cpu_ticks(tree))
             memory, how = process_tree.resident_memory(tree)
-            return {"asked": asked, "shown": shown - t0, "cpu": cpu, "memory": memory, "how": how,
-                    "pss": process_tree.pss(tree) * 1024, "processes": len(tree)}
+            return {"asked": asked, "shown": shown - t0, "reported": reported - t0, "cpu": cpu,
+                    "memory": memory, "how": how, "pss": process_tree.pss(tree) * 1024,
+                    "processes": len(tree)}
         finally:
+            watch.close()
             process_tree.kill_tree(proc, marker=home)
     finally:
         shutil.rmtree(home, ignore_errors=True)
@@ -297,7 +353,8 @@ def user_table(runs, names, targets):
     col = lambda name, key: [r[key] for r in runs[name]]
     measures = [
         ("site first requested", "asked", 1000, " ms"),
-        ("first frame of the site", "shown", 1000, " ms"),
+        ("first frame of the site, on screen", "shown", 1000, " ms"),
+        ("the site's own report of its first frame", "reported", 1000, " ms"),
         ("memory, whole tree, pages counted once", "memory", 2 ** -20, " MiB"),
         (f"CPU in the {AFTER_LOAD} s after load", "cpu", 1000, " ms"),
     ]
@@ -312,6 +369,7 @@ def user_table(runs, names, targets):
 
 
 def main():
+    pin_harness()
     build = Path(sys.argv[1]).resolve()
     root = Path(__file__).resolve().parent.parent
     rows = store_rows(build)
@@ -334,7 +392,7 @@ def main():
         runs = {p.name: [] for p in programs}
         for i in range(RUNS):  # interleaved, so load from elsewhere hits every contender alike
             for program in programs:
-                runs[program.name].append(launch(program, site))
+                runs[program.name].append(launch(program, site, build))
         ours_idle = idle_wakeups(programs[0], site)
         bare_idle = idle_wakeups(programs[1], site)
     finally:
@@ -354,7 +412,8 @@ def main():
     names = [p.name for p in programs if p.name != "bare page"]
     print(f"\nWhat users wait for; the site from a loopback server; rendering here: {chosen}")
     print("(bare window: GTK + WebKitGTK loading the site directly, drawing as the program chose; "
-          "memory: " + runs["ours"][0]["how"] + ")\n")
+          "memory: " + runs["ours"][0]["how"] + ")")
+    print(ON_SCREEN + "\n")
     for line in user_table(runs, names, {"shown": "≤ 1.10 × bare, ≤ 0.70 × Chromium",
                                           "memory": "≤ 1.05 × bare, ≤ 0.70 × Chromium",
                                           "cpu": "≤ 1.2 × bare"}):

@@ -12,5 +12,7 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQORVI_BUILD_TESTS=OFF -DQ
 cmake --build build-bench -j"$(nproc)"
 root=()
 [ "$(id -u)" -eq 0 ] || root=(-r)
+# QORVI_BENCH_CPUS=0,1 puts the desktop and the contenders on those processors only (bench/run.py).
 exec unshare "${root[@]}" -n -- sh -c 'ip link set lo up &&
-  exec tests/e2e/with_desktop.sh /usr/bin/python3 bench/run.py build-bench'
+  exec ${QORVI_BENCH_CPUS:+taskset -c "$QORVI_BENCH_CPUS"} tests/e2e/with_desktop.sh \
+    /usr/bin/python3 bench/run.py build-bench'

@@ -44,12 +44,13 @@ expect bench/run.py "$out/run.txt" \
   "^\| rendering choice at start-up .*\| $figure" \
   "^\| cold start to first page script .*\| $figure.*\| $figure" \
   "^\| bridge sequential, per request .*\| median $figure" \
-  "^\| first frame of the site( \| $figure[^|]*){4}" \
+  "^\| first frame of the site, on screen( \| $figure[^|]*){4}" \
+  "^\| the site's own report of its first frame( \| $figure[^|]*){4}" \
   "^\| memory, whole tree, pages counted once( \| $figure[^|]*){4}"
 
 cmake -S . -B "$tls" -DCMAKE_BUILD_TYPE=Release -DQORVI_BUILD_TESTS=OFF -DQORVI_BUILD_BENCH=ON \
   -DQORVI_COMMUNITY_URL=https://music.test -DQORVI_ICONFONT_HOST=127.0.0.1:47832 >/dev/null
-cmake --build "$tls" -j"$(nproc)" --target qorvi qorvi_bare_window >/dev/null
+cmake --build "$tls" -j"$(nproc)" --target qorvi qorvi_bare_window qorvi_screen_probe >/dev/null
 QORVI_BENCH_SMOKE=1 QORVI_BENCH_NO_BUILD=1 QORVI_BENCH_BUILD="$tls" bench/latency.sh \
   >"$out/latency.txt"
 cat "$out/latency.txt"

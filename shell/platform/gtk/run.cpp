@@ -4,6 +4,7 @@
 
 #include "platform/gtk/display_backend.hpp"
 #include "platform/gtk/gtk_shell.hpp"
+#include "platform/gtk/host_lookup.hpp"
 #include "platform/gtk/memory_policy.hpp"
 #include "platform/gtk/single_instance.hpp"
 #include "runtime/window_shell.hpp"
@@ -12,6 +13,8 @@ namespace qorvi::runtime {
 
 Failure run(ShellBuilder builder, StartupContext context) {
     gtk::return_large_blocks_when_freed();
+    // Answered, where the desktop caches names, while the toolkit and the page start.
+    gtk::look_up_host_early(QORVI_COMMUNITY_URL);
     const auto tokens = gtk::startup_tokens_from_environment();
     if (auto ready = gtk::start_toolkit(context); !ready) {
         return ready.failure();
