@@ -154,7 +154,8 @@ def launch(program, network, setting, round_trip, build):
             result = {"rtt": round_trip, "setting": setting.key,
                       "looked_up": first_after(names.asked, t0),
                       "connected": first_after(proxy.opened, t0), "arrived": arrived - t0,
-                      "shown": shown, "reported": reported, "questions": count(names.asked),
+                      "shown": shown, "reported": reported, "drawing": shown - (arrived - t0),
+                      "questions": count(names.asked),
                       "connections": count(proxy.opened), "protocol": protocol}
             if AFTER_LOAD > 0 and setting.key == TARGETED:
                 before = process_tree.cpu_ticks(process_tree.descendants(proc.pid))
@@ -200,6 +201,8 @@ def table(runs, names, round_trip, setting):
                 ("site's document reached the server", "arrived", 1000, " ms"),
                 ("first frame of the site, on screen", "shown", 1000, " ms"),
                 ("the site's own report of its first frame", "reported", 1000, " ms"),
+                ("from the site's document reaching the server to its first frame on screen",
+                 "drawing", 1000, " ms"),
                 ("questions for the name reaching the network until the frame", "questions", 1, ""),
                 ("connections to the site until the frame", "connections", 1, "")]
     if col("ours", "cpu"):

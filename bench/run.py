@@ -149,7 +149,8 @@ def launch(program, site, build):
             tree = process_tree.descendants(proc.pid)
             cpu = process_tree.cpu_seconds_between(before, process_tree.cpu_ticks(tree))
             memory, how = process_tree.resident_memory(tree)
-            return {"asked": asked, "shown": shown - t0, "reported": reported - t0, "cpu": cpu,
+            return {"asked": asked, "shown": shown - t0, "reported": reported - t0,
+                    "drawing": shown - t0 - asked, "cpu": cpu,
                     "memory": memory, "how": how, "pss": process_tree.pss(tree) * 1024,
                     "processes": len(tree)}
         finally:
@@ -355,6 +356,7 @@ def user_table(runs, names, targets):
         ("site first requested", "asked", 1000, " ms"),
         ("first frame of the site, on screen", "shown", 1000, " ms"),
         ("the site's own report of its first frame", "reported", 1000, " ms"),
+        ("from the site's document asked to its first frame on screen", "drawing", 1000, " ms"),
         ("memory, whole tree, pages counted once", "memory", 2 ** -20, " MiB"),
         (f"CPU in the {AFTER_LOAD} s after load", "cpu", 1000, " ms"),
     ]
