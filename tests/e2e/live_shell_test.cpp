@@ -5,7 +5,7 @@
 #include <libsoup/soup.h>
 
 #include "live_page.hpp"
-#include "platform/gtk/tray_image.hpp"
+#include "platform/gtk/tray/tray_image.hpp"
 #include "store/asset_table.hpp"
 #include "store/page_store.hpp"
 
@@ -282,7 +282,7 @@ std::vector<WebKitWebView*> popup_views(GtkWindow* main) {
 }
 
 TEST_F(LiveShell, PopupsDrawAsTheMainWindowDoes) {
-    const auto expected = page.shell().rendering().rendering == window::Rendering::Software
+    const auto expected = page.shell().rendering().rendering == web::Rendering::Software
                               ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
                               : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
     const auto policy = [](WebKitWebView* view) {

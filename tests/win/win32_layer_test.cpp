@@ -34,7 +34,7 @@ namespace {
 using window::HitResult;
 using window::ResizeCursor;
 
-std::pair<runtime::ShellBuilder, runtime::StartupContext> compiled_start() {
+std::pair<ShellBuilder, StartupContext> compiled_start() {
     return std::move(*test_support::compiled_start());
 }
 

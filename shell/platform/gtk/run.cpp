@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "platform/gtk/display_backend.hpp"
+#include "platform/gtk/app/display_backend.hpp"
+#include "platform/gtk/app/memory_policy.hpp"
+#include "platform/gtk/app/single_instance.hpp"
 #include "platform/gtk/gtk_shell.hpp"
-#include "platform/gtk/memory_policy.hpp"
-#include "platform/gtk/single_instance.hpp"
-#include "runtime/window_shell.hpp"
+#include "startup_context.hpp"
 
-namespace qorvi::runtime {
+namespace qorvi {
 
 Failure run(ShellBuilder builder, StartupContext context) {
     gtk::return_large_blocks_when_freed();
@@ -49,4 +49,4 @@ Failure run(ShellBuilder builder, StartupContext context) {
     _exit(status);
 }
 
-}  // namespace qorvi::runtime
+}  // namespace qorvi

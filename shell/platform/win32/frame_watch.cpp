@@ -52,7 +52,8 @@ FrameWatch::FrameWatch(Win32Shell& shell, wv2::ICoreWebView2& view,
       script_address_(frame_address) {}
 
 std::shared_ptr<FrameWatch> FrameWatch::start(Win32Shell& shell, wv2::ICoreWebView2& view) {
-    const std::string frame_address = window::community_frame_address(QORVI_COMMUNITY_URL);
+    const std::string frame_address =
+        window::community_frame_address(shell.context().community_url);
     auto watch = std::make_shared<FrameWatch>(shell, view, frame_address);
     if (frame_address.empty() || !watch->connect()) {
         return nullptr;

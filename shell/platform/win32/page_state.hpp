@@ -10,7 +10,7 @@
 #include "platform/win32/webview2.hpp"
 #include "platform/win32/win32_handles.hpp"
 #include "store/page_store.hpp"
-#include "window/reload_backoff.hpp"
+#include "web/reload_backoff.hpp"
 
 namespace qorvi::win32 {
 
@@ -44,7 +44,7 @@ struct PageState {
     PageRequests requests{app_origin_address()};
     ComPtr<wv2::ICoreWebView2Environment> environment;
     std::vector<HeldRequest> held;
-    window::ReloadBackoff reloads;
+    web::ReloadBackoff reloads;
     // A reload is waiting for its back-off: further failures meanwhile ask for no other.
     bool reload_waiting = false;
     // The view's controller, once the view is in place.

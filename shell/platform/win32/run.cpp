@@ -8,9 +8,9 @@
 #include "platform/win32/web_runtime.hpp"
 #include "platform/win32/web_view.hpp"
 #include "platform/win32/win32_shell.hpp"
-#include "runtime/window_shell.hpp"
+#include "startup_context.hpp"
 
-namespace qorvi::runtime {
+namespace qorvi {
 namespace {
 
 Failure start_and_run(ShellBuilder builder, StartupContext context) {
@@ -63,4 +63,4 @@ Failure run(ShellBuilder builder, StartupContext context) {
     return failure;
 }
 
-}  // namespace qorvi::runtime
+}  // namespace qorvi

@@ -5,7 +5,7 @@
 #include "platform/win32/wide_text.hpp"
 #include "platform/win32/win32_shell.hpp"
 #include "platform/win32/win32_window.hpp"
-#include "window/navigation_rule.hpp"
+#include "web/navigation_rule.hpp"
 
 namespace qorvi::win32 {
 namespace {
@@ -44,7 +44,7 @@ void reload_later(const std::shared_ptr<PageState>& state, wv2::ICoreWebView2& v
         return;
     }
     state->reload_waiting = true;
-    const auto wait = state->reloads.on_death(window::ReloadBackoff::Clock::now());
+    const auto wait = state->reloads.on_death(web::ReloadBackoff::Clock::now());
     state->shell->post_after(wait, [weak = std::weak_ptr<PageState>(state),
                                     target = ComPtr<wv2::ICoreWebView2>::share(&view)] {
         if (const auto still = weak.lock()) {
@@ -68,16 +68,16 @@ void on_navigation_starting(const std::shared_ptr<PageState>& state, wv2::ICoreW
         state->own_load.clear();
         return;
     }
-    switch (window::top_level_navigation(*address, app_origin_address(),
-                                         state->shell->context().open_pattern)) {
-        case window::TopLevelNavigation::Load:
+    switch (web::top_level_navigation(*address, app_origin_address(),
+                                      state->shell->context().open_pattern)) {
+        case web::TopLevelNavigation::Load:
             announce(*state, *address);
             return;
-        case window::TopLevelNavigation::OpenOutside:
+        case web::TopLevelNavigation::OpenOutside:
             args.put_Cancel(TRUE);
             open_outside(*state->shell, view, *address);
             return;
-        case window::TopLevelNavigation::Drop:
+        case web::TopLevelNavigation::Drop:
             args.put_Cancel(TRUE);
             return;
     }

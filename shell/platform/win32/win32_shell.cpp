@@ -50,7 +50,7 @@ Status start_process() {
     return Done{};
 }
 
-Win32Shell::Win32Shell(runtime::ShellBuilder builder, runtime::StartupContext context)
+Win32Shell::Win32Shell(ShellBuilder builder, StartupContext context)
     : builder_(std::move(builder)),
       context_(std::move(context)),
       ui_thread_(GetCurrentThreadId()),
