@@ -17,15 +17,15 @@
 #include <vector>
 
 #include "compiled_start.hpp"
-#include "platform/win32/icon_image.hpp"
-#include "platform/win32/native_codes.hpp"
-#include "platform/win32/tray_icon.hpp"
-#include "platform/win32/tray_menu_native.hpp"
-#include "platform/win32/web_runtime.hpp"
-#include "platform/win32/web_view.hpp"
-#include "platform/win32/wide_text.hpp"
-#include "platform/win32/win32_handles.hpp"
+#include "platform/win32/support/wide_text.hpp"
+#include "platform/win32/support/win32_handles.hpp"
+#include "platform/win32/tray/tray_icon.hpp"
+#include "platform/win32/tray/tray_menu_native.hpp"
+#include "platform/win32/web/web_runtime.hpp"
+#include "platform/win32/web/web_view.hpp"
 #include "platform/win32/win32_shell.hpp"
+#include "platform/win32/window/icon_image.hpp"
+#include "platform/win32/window/native_codes.hpp"
 #include "window/geometry.hpp"
 
 namespace qorvi::win32 {

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/win32/failure_notice.hpp"
-#include "platform/win32/single_instance.hpp"
-#include "platform/win32/web_runtime.hpp"
-#include "platform/win32/web_view.hpp"
+#include "platform/win32/app/failure_notice.hpp"
+#include "platform/win32/app/single_instance.hpp"
+#include "platform/win32/web/web_runtime.hpp"
+#include "platform/win32/web/web_view.hpp"
 #include "platform/win32/win32_shell.hpp"
 #include "startup_context.hpp"
 

@@ -9,9 +9,9 @@
 
 #include "app/second_start.hpp"
 #include "bridge/page_script.hpp"
-#include "platform/win32/icon_image.hpp"
-#include "platform/win32/single_instance.hpp"
-#include "platform/win32/wide_text.hpp"
+#include "platform/win32/app/single_instance.hpp"
+#include "platform/win32/support/wide_text.hpp"
+#include "platform/win32/window/icon_image.hpp"
 
 namespace qorvi::win32 {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bridge/page_bridge.hpp"
-#include "platform/win32/tray_icon.hpp"
-#include "platform/win32/win32_handles.hpp"
-#include "platform/win32/win32_window.hpp"
+#include "platform/win32/support/win32_handles.hpp"
+#include "platform/win32/tray/tray_icon.hpp"
+#include "platform/win32/window/win32_window.hpp"
 #include "startup_context.hpp"
 #include "store/page_store.hpp"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/webview2.hpp"
+#include "platform/win32/abi/webview2.hpp"
 
 namespace qorvi::win32::wv2 {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win32/native_codes.hpp"
+#include "platform/win32/window/native_codes.hpp"
 
 namespace qorvi::win32 {
 

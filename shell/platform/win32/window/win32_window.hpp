@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/window_settings.hpp"
-#include "platform/win32/win32_handles.hpp"
+#include "platform/win32/support/win32_handles.hpp"
 #include "runtime/window_handle.hpp"
 #include "window/edge_hit_test.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/win32/web_runtime.hpp"
+#include "platform/win32/web/web_runtime.hpp"
 
 #include <shlobj.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/wide_text.hpp"
-#include "platform/win32/win32_handles.hpp"
+#include "platform/win32/support/wide_text.hpp"
+#include "platform/win32/support/win32_handles.hpp"
 
 namespace qorvi::win32 {
 namespace {

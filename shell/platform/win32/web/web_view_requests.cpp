@@ -1,4 +1,4 @@
-#include "platform/win32/web_view_requests.hpp"
+#include "platform/win32/web/web_view_requests.hpp"
 
 #include <shlwapi.h>
 
@@ -6,9 +6,9 @@
 #include <chrono>
 #include <string>
 
-#include "platform/win32/icon_font_requests.hpp"
-#include "platform/win32/web_view.hpp"
-#include "platform/win32/wide_text.hpp"
+#include "platform/win32/support/wide_text.hpp"
+#include "platform/win32/web/icon_font_requests.hpp"
+#include "platform/win32/web/web_view.hpp"
 #include "platform/win32/win32_shell.hpp"
 
 namespace qorvi::win32 {

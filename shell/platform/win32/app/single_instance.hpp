@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/outcome.hpp"
-#include "platform/win32/win32_handles.hpp"
+#include "platform/win32/support/win32_handles.hpp"
 
 namespace qorvi::win32 {
 

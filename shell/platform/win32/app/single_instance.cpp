@@ -1,7 +1,7 @@
-#include "platform/win32/single_instance.hpp"
+#include "platform/win32/app/single_instance.hpp"
 
-#include "platform/win32/wide_text.hpp"
-#include "platform/win32/win32_window.hpp"
+#include "platform/win32/support/wide_text.hpp"
+#include "platform/win32/window/win32_window.hpp"
 
 namespace qorvi::win32 {
 namespace {

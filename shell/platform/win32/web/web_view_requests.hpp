@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/win32/page_state.hpp"
-#include "platform/win32/webview2.hpp"
+#include "platform/win32/abi/webview2.hpp"
+#include "platform/win32/web/page_state.hpp"
 
 namespace qorvi::win32 {
 

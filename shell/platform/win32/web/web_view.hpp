@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "common/outcome.hpp"
-#include "platform/win32/web_runtime.hpp"
+#include "platform/win32/web/web_runtime.hpp"
 #include "store/page_store.hpp"
 
 namespace qorvi::win32 {

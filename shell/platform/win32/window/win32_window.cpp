@@ -1,14 +1,14 @@
-#include "platform/win32/win32_window.hpp"
+#include "platform/win32/window/win32_window.hpp"
 
 #include <dwmapi.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/win32/native_codes.hpp"
-#include "platform/win32/single_instance.hpp"
-#include "platform/win32/wide_text.hpp"
+#include "platform/win32/app/single_instance.hpp"
+#include "platform/win32/support/wide_text.hpp"
 #include "platform/win32/win32_shell.hpp"
+#include "platform/win32/window/native_codes.hpp"
 #include "window/geometry.hpp"
 
 namespace qorvi::win32 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win32/webview2.hpp"
+#include "platform/win32/abi/webview2.hpp"
 
 namespace qorvi::win32 {
 

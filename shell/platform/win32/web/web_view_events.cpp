@@ -1,10 +1,10 @@
-#include "platform/win32/web_view_events.hpp"
+#include "platform/win32/web/web_view_events.hpp"
 
 #include "bridge/answer_script.hpp"
-#include "platform/win32/web_view_requests.hpp"
-#include "platform/win32/wide_text.hpp"
+#include "platform/win32/support/wide_text.hpp"
+#include "platform/win32/web/web_view_requests.hpp"
 #include "platform/win32/win32_shell.hpp"
-#include "platform/win32/win32_window.hpp"
+#include "platform/win32/window/win32_window.hpp"
 #include "web/navigation_rule.hpp"
 
 namespace qorvi::win32 {

@@ -1,10 +1,10 @@
-#include "platform/win32/icon_font_requests.hpp"
+#include "platform/win32/web/icon_font_requests.hpp"
 
 #include <shlwapi.h>
 
-#include "platform/win32/web_view.hpp"
-#include "platform/win32/wide_text.hpp"
-#include "platform/win32/win32_handles.hpp"
+#include "platform/win32/support/wide_text.hpp"
+#include "platform/win32/support/win32_handles.hpp"
+#include "platform/win32/web/web_view.hpp"
 #include "platform/win32/win32_shell.hpp"
 #include "store/icon_font.hpp"
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/win32/webview2.hpp"
-#include "platform/win32/win32_handles.hpp"
+#include "platform/win32/abi/webview2.hpp"
+#include "platform/win32/support/win32_handles.hpp"
 
 namespace qorvi::win32 {
 

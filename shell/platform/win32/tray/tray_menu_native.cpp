@@ -1,8 +1,8 @@
-#include "platform/win32/tray_menu_native.hpp"
+#include "platform/win32/tray/tray_menu_native.hpp"
 
 #include <variant>
 
-#include "platform/win32/wide_text.hpp"
+#include "platform/win32/support/wide_text.hpp"
 
 namespace qorvi::win32 {
 

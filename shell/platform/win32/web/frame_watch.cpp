@@ -1,7 +1,7 @@
-#include "platform/win32/frame_watch.hpp"
+#include "platform/win32/web/frame_watch.hpp"
 
-#include "platform/win32/com_object.hpp"
-#include "platform/win32/wide_text.hpp"
+#include "platform/win32/support/com_object.hpp"
+#include "platform/win32/support/wide_text.hpp"
 #include "platform/win32/win32_shell.hpp"
 #include "window/frame_error_view.hpp"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/window_settings.hpp"
-#include "platform/win32/page_requests.hpp"
-#include "platform/win32/webview2.hpp"
-#include "platform/win32/win32_handles.hpp"
+#include "platform/win32/abi/webview2.hpp"
+#include "platform/win32/support/win32_handles.hpp"
+#include "platform/win32/web/page_requests.hpp"
 #include "store/page_store.hpp"
 #include "web/reload_backoff.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/win32/page_requests.hpp"
+#include "platform/win32/web/page_requests.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/win32/icon_image.hpp"
+#include "platform/win32/window/icon_image.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "app/embedded_images.hpp"
 #include "common/outcome.hpp"
-#include "platform/win32/win32_handles.hpp"
+#include "platform/win32/support/win32_handles.hpp"
 
 namespace qorvi::win32 {
 

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/win32/webview2.hpp"
-#include "platform/win32/win32_handles.hpp"
+#include "platform/win32/abi/webview2.hpp"
+#include "platform/win32/support/win32_handles.hpp"
 #include "window/frame_recovery.hpp"
 
 namespace qorvi::win32 {

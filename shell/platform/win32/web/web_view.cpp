@@ -1,4 +1,4 @@
-#include "platform/win32/web_view.hpp"
+#include "platform/win32/web/web_view.hpp"
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -15,15 +15,15 @@
 
 #include "bridge/page_script.hpp"
 #include "common/address.hpp"
-#include "platform/win32/com_object.hpp"
-#include "platform/win32/icon_font_requests.hpp"
-#include "platform/win32/failure_notice.hpp"
-#include "platform/win32/frame_watch.hpp"
-#include "platform/win32/page_state.hpp"
-#include "platform/win32/web_view_events.hpp"
-#include "platform/win32/web_view_requests.hpp"
-#include "platform/win32/webview2.hpp"
-#include "platform/win32/wide_text.hpp"
+#include "platform/win32/abi/webview2.hpp"
+#include "platform/win32/app/failure_notice.hpp"
+#include "platform/win32/support/com_object.hpp"
+#include "platform/win32/support/wide_text.hpp"
+#include "platform/win32/web/frame_watch.hpp"
+#include "platform/win32/web/icon_font_requests.hpp"
+#include "platform/win32/web/page_state.hpp"
+#include "platform/win32/web/web_view_events.hpp"
+#include "platform/win32/web/web_view_requests.hpp"
 #include "platform/win32/win32_shell.hpp"
 
 namespace qorvi::win32 {

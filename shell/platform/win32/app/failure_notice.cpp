@@ -1,10 +1,10 @@
-#include "platform/win32/failure_notice.hpp"
+#include "platform/win32/app/failure_notice.hpp"
 
 #include <windows.h>
 
 #include <string>
 
-#include "platform/win32/wide_text.hpp"
+#include "platform/win32/support/wide_text.hpp"
 #include "startup.hpp"
 
 namespace qorvi::win32 {

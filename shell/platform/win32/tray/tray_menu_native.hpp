@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/outcome.hpp"
-#include "platform/win32/win32_handles.hpp"
+#include "platform/win32/support/win32_handles.hpp"
 #include "tray/tray_menu.hpp"
 
 namespace qorvi::win32 {

@@ -1,6 +1,6 @@
-#include "platform/win32/tray_icon.hpp"
+#include "platform/win32/tray/tray_icon.hpp"
 
-#include "platform/win32/icon_image.hpp"
+#include "platform/win32/window/icon_image.hpp"
 
 namespace qorvi::win32 {
 namespace {
