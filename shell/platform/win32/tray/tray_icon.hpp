@@ -10,7 +10,7 @@
 #include "app/embedded_images.hpp"
 #include "common/outcome.hpp"
 #include "platform/win32/support/win32_handles.hpp"
-#include "platform/win32/tray/tray_menu_native.hpp"
+#include "platform/win32/tray/native_tray_menu.hpp"
 #include "tray/tray_menu.hpp"
 
 namespace qorvi::win32 {

@@ -1,4 +1,4 @@
-#include "platform/win32/tray/tray_menu_native.hpp"
+#include "platform/win32/tray/native_tray_menu.hpp"
 
 #include <variant>
 
