@@ -11,6 +11,7 @@
 #include "bridge/page_script.hpp"
 #include "platform/win32/app/single_instance.hpp"
 #include "platform/win32/support/wide_text.hpp"
+#include "platform/win32/web/app_origin.hpp"
 #include "platform/win32/window/icon_image.hpp"
 
 namespace qorvi::win32 {

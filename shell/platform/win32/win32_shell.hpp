@@ -18,9 +18,6 @@
 
 namespace qorvi::win32 {
 
-// The origin the page is served under on Windows: https on a name only this machine answers.
-inline constexpr const char* app_origin = "https://qorvi.localhost";
-
 // Process-wide start: per-monitor DPI awareness and a single-threaded COM apartment on the
 // calling thread, which becomes the UI thread.
 Status start_process();

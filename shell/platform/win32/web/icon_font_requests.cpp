@@ -4,7 +4,8 @@
 
 #include "platform/win32/support/wide_text.hpp"
 #include "platform/win32/support/win32_handles.hpp"
-#include "platform/win32/web/web_view.hpp"
+#include "platform/win32/web/app_origin.hpp"
+#include "platform/win32/web/response_headers.hpp"
 #include "platform/win32/win32_shell.hpp"
 #include "store/icon_font.hpp"
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/window_settings.hpp"
 #include "platform/win32/abi/webview2.hpp"
 #include "platform/win32/support/win32_handles.hpp"
+#include "platform/win32/web/app_origin.hpp"
 #include "platform/win32/web/page_requests.hpp"
 #include "store/page_store.hpp"
 #include "web/reload_backoff.hpp"
@@ -17,11 +17,6 @@ namespace qorvi::win32 {
 class ViewMaker;
 class Win32Shell;
 class Win32Window;
-
-// The page's origin, parsed where it is needed rather than kept in a function's static: a
-// guarded static would bring the C++ library's thread-safe initialisation (and its condition
-// variables) into the program for this alone.
-Address app_origin_address();
 
 // A document request answered later, with what it needs to be answered.
 struct HeldRequest {
@@ -58,20 +53,7 @@ struct PageState {
     void load_start(wv2::ICoreWebView2& view);
 };
 
-// The window shows or hides its view.
+// The window shows or hides its view; a view not yet painted stays shown until it has.
 void set_view_visible(PageState& state, bool visible);
-// The view's navigation ended: the page (or an error page) has painted.
-void on_navigation_completed(PageState& state);
-
-// Answers a held document request with the page (or an empty 403) and lets the runtime go on.
-void answer_held(PageState& state, PageRequests::Ticket ticket, PageAnswer answer);
-// Every request still held, refused: its web view is going.
-void refuse_all_held(PageState& state);
-
-// The browser process is gone and the web view with it: a new environment, a new view, the page
-// again. Done from the loop, not inside the runtime's own callback.
-void recover_browser(const std::shared_ptr<PageState>& state);
-
-std::optional<std::string> text_of(HRESULT got, LPWSTR raw);
 
 }  // namespace qorvi::win32

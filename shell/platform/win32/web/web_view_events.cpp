@@ -1,7 +1,9 @@
 #include "platform/win32/web/web_view_events.hpp"
 
 #include "bridge/answer_script.hpp"
+#include "platform/win32/support/task_text.hpp"
 #include "platform/win32/support/wide_text.hpp"
+#include "platform/win32/web/browser_recovery.hpp"
 #include "platform/win32/web/web_view_requests.hpp"
 #include "platform/win32/win32_shell.hpp"
 #include "platform/win32/window/win32_window.hpp"
@@ -102,13 +104,6 @@ void on_new_window(wv2::ICoreWebView2NewWindowRequestedEventArgs& args) {
     const auto address = text_of(got, raw);
     if (!address || on_origin(*address, app_origin_address())) {
         args.put_Handled(TRUE);
-    }
-}
-
-void set_view_visible(PageState& state, bool visible) {
-    state.wants_visible = visible;
-    if (state.controller && (visible || state.painted)) {
-        state.controller->put_IsVisible(visible ? TRUE : FALSE);
     }
 }
 

@@ -21,6 +21,10 @@ void on_frame_navigation_starting(PageState& state,
 // work; none of them may show the page's origin.
 void on_new_window(wv2::ICoreWebView2NewWindowRequestedEventArgs& args);
 
+// The view's navigation ended: the page (or an error page) has painted, and the window held
+// back until then shows.
+void on_navigation_completed(PageState& state);
+
 // What each kind of process failure leads to.
 void on_process_failed(const std::shared_ptr<PageState>& state, wv2::ICoreWebView2& view,
                        wv2::ICoreWebView2ProcessFailedEventArgs& args);

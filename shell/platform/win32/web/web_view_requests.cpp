@@ -6,9 +6,10 @@
 #include <chrono>
 #include <string>
 
+#include "platform/win32/support/task_text.hpp"
 #include "platform/win32/support/wide_text.hpp"
 #include "platform/win32/web/icon_font_requests.hpp"
-#include "platform/win32/web/web_view.hpp"
+#include "platform/win32/web/response_headers.hpp"
 #include "platform/win32/win32_shell.hpp"
 
 namespace qorvi::win32 {
@@ -61,36 +62,6 @@ void respond(const store::PageStore& store, wv2::ICoreWebView2Environment& envir
 }
 
 }  // namespace
-
-Address app_origin_address() {
-    return *parse_address(app_origin);
-}
-
-std::optional<std::string> text_of(HRESULT got, LPWSTR raw) {
-    const TaskText owned(raw);
-    if (FAILED(got) || !owned) {
-        return std::nullopt;
-    }
-    return to_utf8(owned.get());
-}
-
-bool is_app_document(std::string_view address) {
-    return on_origin(address, app_origin_address());
-}
-
-std::wstring header_lines(const store::PageResponse& response) {
-    std::string lines;
-    for (const auto& [name, value] : response.headers) {
-        if (name.empty()) {
-            continue;
-        }
-        if (!lines.empty()) {
-            lines += "\r\n";
-        }
-        lines.append(name).append(": ").append(value);
-    }
-    return to_wide(lines);
-}
 
 HRESULT filter_requests(wv2::ICoreWebView2& view, const std::wstring& filter) {
     if (filter.empty()) {

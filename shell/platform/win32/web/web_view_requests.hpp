@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/win32/abi/webview2.hpp"
@@ -15,5 +16,10 @@ HRESULT filter_requests(wv2::ICoreWebView2& view, const std::wstring& filter);
 // announced, once its navigation is known; one to the icon-font host from the embedded font.
 void on_resource_requested(const std::shared_ptr<PageState>& state,
                            wv2::ICoreWebView2WebResourceRequestedEventArgs& args);
+
+// Answers a held document request with the page (or an empty 403) and lets the runtime go on.
+void answer_held(PageState& state, PageRequests::Ticket ticket, PageAnswer answer);
+// Every request still held, refused: its web view is going.
+void refuse_all_held(PageState& state);
 
 }  // namespace qorvi::win32
