@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <array>
 
 #include "platform/win32/support/com_object.hpp"
 #include "platform/win32/support/wide_text.hpp"
@@ -78,13 +79,13 @@ private:
 };
 
 std::wstring user_language() {
-    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
-    if (LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), name,
-                         LOCALE_NAME_MAX_LENGTH, 0) == 0 &&
-        GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) == 0) {
+    std::array<wchar_t, LOCALE_NAME_MAX_LENGTH> name{};
+    if (LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), name.data(),
+                         static_cast<int>(name.size()), 0) == 0 &&
+        GetUserDefaultLocaleName(name.data(), static_cast<int>(name.size())) == 0) {
         return {};
     }
-    return name;
+    return name.data();
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ namespace qorvi::win32 {
 namespace {
 
 std::string hresult_text(HRESULT result) {
-    char text[16] = {};
-    std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(result));
-    return text;
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "0x%08lX", static_cast<unsigned long>(result));
+    return text.data();
 }
 
 // The runtime's processes of an earlier run outlive it briefly, holding the profile folder:
