@@ -196,7 +196,7 @@ TEST_F(LiveShell, BridgeAnswersAndCleansUp) {
 
 TEST_F(LiveShell, ForeignTopLevelDocumentGetsNoBridge) {
     const ForeignSite site;
-    window().load(site.address());  // only the program itself can put it there
+    window().view()->load(site.address());  // only the program itself can put it there
     ASSERT_TRUE(spin_until([&] { return title() == "elsewhere"; }));
     const json seen = eval(R"(
         window.webkit.messageHandlers.qorvi.postMessage(JSON.stringify({cmd: 'vessa',
@@ -209,7 +209,7 @@ TEST_F(LiveShell, ForeignTopLevelDocumentGetsNoBridge) {
     // is answered after anything the foreign document's text could have set going.
     // Maximising goes through the window manager as a hide (an iconify, with no tray here) would,
     // so once it shows, a hide sent before it would show too.
-    window().load("qorvi://localhost/");
+    window().view()->load("qorvi://localhost/");
     ASSERT_TRUE(spin_until([&] { return title() == "Qorvi音乐社区"; }));
     EXPECT_EQ(request("Window", "{cmd: 'manage', data: {cmd: {type: 'toggleMaximize'}}}"),
               json({{"ok", nullptr}}));
@@ -345,10 +345,10 @@ TEST_F(LiveShell, AWebProcessThatKeepsDyingIsReloadedAfterLongerWaits) {
     for (const auto wait : {milliseconds(1000), milliseconds(2000)}) {
         eval("document.title = 'before'; return 0;");
         webkit_web_view_terminate_web_process(window().web_view());
-        ASSERT_TRUE(spin_until([&] { return window().pending_reload().has_value(); }));
-        EXPECT_EQ(window().pending_reload(), wait);
+        ASSERT_TRUE(spin_until([&] { return window().view()->pending_reload().has_value(); }));
+        EXPECT_EQ(window().view()->pending_reload(), wait);
         ASSERT_TRUE(spin_until([&] { return title() == "Qorvi音乐社区"; }));
-        EXPECT_FALSE(window().pending_reload());
+        EXPECT_FALSE(window().view()->pending_reload());
     }
     EXPECT_EQ(request("Window", "{cmd: 'manage', data: {cmd: {type: 'isVisible'}}}"),
               json({{"ok", true}}));

@@ -16,7 +16,6 @@
 #include "platform/gtk/app/memory_policy.hpp"
 #include "platform/gtk/tray/tray_image.hpp"
 #include "platform/gtk/web/rendering.hpp"
-#include "platform/gtk/window/shell_window.hpp"
 #include "window/edge_hit_test.hpp"
 #include "window/frame_recovery.hpp"
 
@@ -196,6 +195,16 @@ Status GtkShell::create_windows() {
     for (const auto& settings : context_.settings.windows) {
         labels.push_back(settings.label);
     }
+    view_parts_ = WebViewParts{
+        .context = web_context_.get(),
+        .rendering = rendering_.rendering,
+        .media = media_.get(),
+        .popups = &popup_rules_,
+        .gestures = &gestures_,
+        .open_pattern = &context_.open_pattern,
+        .app_origin = popup_rules_.app_origin,
+        .frame_address = frame_address_,
+    };
     for (const auto& settings : context_.settings.windows) {
         // "index.html" and other paths name addresses on the page's origin.
         const bool absolute = settings.page.find("://") != std::string::npos;
@@ -204,7 +213,7 @@ Status GtkShell::create_windows() {
                                       ? std::string(app_origin) + "/"
                                       : std::string(app_origin) + "/" + settings.page;
         auto window =
-            GtkShellWindow::create(*this, settings, web_context_.get(),
+            GtkShellWindow::create(*this, settings, view_parts_,
                                    bridge::page_script(token_, labels, settings.label, app_origin,
                                                        origin_of(context_.community_url)),
                                    start);
@@ -295,6 +304,10 @@ void GtkShell::on_page_text(const std::shared_ptr<GtkShellWindow>& window, std::
         return;
     }
     bridge_.handle_message(*this, window, *body);
+}
+
+Status GtkShell::open_outside(const std::string& address) {
+    return open_with_default_handler(address);
 }
 
 void GtkShell::on_window_destroyed(const std::string& label) {

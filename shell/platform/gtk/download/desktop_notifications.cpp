@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/gtk/glib/dbus_call.hpp"
+
 namespace qorvi::gtk {
 namespace {
 
@@ -12,10 +14,6 @@ constexpr const char* interface = "org.freedesktop.Notifications";
 // The action a service runs when the notice itself is clicked.
 constexpr const char* default_action = "default";
 constexpr int call_timeout_ms = 10000;
-
-bool cancelled(const GErrorPtr& error) {
-    return error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED) != FALSE;
-}
 
 // A shown notice on its way to the service, until the service answers with its id.
 struct PendingNotice {
@@ -81,14 +79,11 @@ void DesktopNotifications::show(const download::DownloadNotice& notice,
 }
 
 void DesktopNotifications::on_capabilities(GObject* bus, GAsyncResult* result, gpointer self) {
-    GError* raw = nullptr;
-    const auto reply =
-        own_variant(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw));
-    const GErrorPtr error(raw);
-    if (cancelled(error) || !reply) {
+    const CallReply reply = finish_call(bus, result);
+    if (reply.cancelled() || !reply.value) {
         return;  // no service yet: keep escaping, which most services want
     }
-    GVariant* list = g_variant_get_child_value(reply.get(), 0);
+    GVariant* list = g_variant_get_child_value(reply.value.get(), 0);
     gsize count = 0;
     const gchar** names = g_variant_get_strv(list, &count);
     auto* notifications = static_cast<DesktopNotifications*>(self);
@@ -100,15 +95,12 @@ void DesktopNotifications::on_capabilities(GObject* bus, GAsyncResult* result, g
 
 void DesktopNotifications::on_shown(GObject* bus, GAsyncResult* result, gpointer pending) {
     const std::unique_ptr<PendingNotice> notice(static_cast<PendingNotice*>(pending));
-    GError* raw = nullptr;
-    const auto reply =
-        own_variant(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw));
-    const GErrorPtr error(raw);
-    if (cancelled(error) || !reply || notice->folder_address.empty()) {
+    const CallReply reply = finish_call(bus, result);
+    if (reply.cancelled() || !reply.value || notice->folder_address.empty()) {
         return;
     }
     guint32 id = 0;
-    g_variant_get(reply.get(), "(u)", &id);
+    g_variant_get(reply.value.get(), "(u)", &id);
     notice->owner->folders_[id] = notice->folder_address;
 }
 

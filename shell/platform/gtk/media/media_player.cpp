@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cmath>
-#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace qorvi::gtk {
 namespace {
@@ -58,16 +60,6 @@ constexpr const char* player_xml = R"xml(<node>
 constexpr std::string_view changing_properties[] = {"PlaybackStatus", "Metadata", "CanGoNext",
                                                     "CanGoPrevious",  "CanPlay",  "CanPause"};
 
-struct NodeInfoUnref {
-    void operator()(GDBusNodeInfo* info) const { g_dbus_node_info_unref(info); }
-};
-
-GDBusNodeInfo* player_node() {
-    static const std::unique_ptr<GDBusNodeInfo, NodeInfoUnref> node(
-        g_dbus_node_info_new_for_xml(player_xml, nullptr));
-    return node.get();
-}
-
 std::optional<media::PlayerCommand> command_of(std::string_view method) {
     using media::PlayerCommand;
     for (const auto& [name, command] :
@@ -104,16 +96,14 @@ MediaPlayer::MediaPlayer(GDBusConnection* connection, Identity identity,
       raise_(std::move(raise)),
       bus_name_(player_bus_name(identity_.desktop_entry)) {}
 
-MediaPlayer::~MediaPlayer() {
-    withdraw();
-}
+MediaPlayer::~MediaPlayer() = default;
 
 void MediaPlayer::session_changed() {
     if (!session_.active()) {
         withdraw();
         return;
     }
-    if (player_.get() == 0) {
+    if (!object_.exported()) {
         publish();
         return;
     }
@@ -129,77 +119,49 @@ void MediaPlayer::session_changed() {
 }
 
 void MediaPlayer::publish() {
-    GDBusNodeInfo* node = player_node();
-    if (node == nullptr) {
-        g_warning("the media player's interface description does not parse");
+    auto exported = DbusObject::export_on(
+        connection_.get(), object_path, player_xml, "the media player",
+        {.method = [this](const DbusObject::Call& c) { call(c); },
+         .property = [this](std::string_view interface,
+                            std::string_view name) { return property(interface, name); }});
+    if (!exported) {
+        g_warning("%s", exported.failure().description.c_str());
         return;
     }
-    static const GDBusInterfaceVTable vtable{
-        &MediaPlayer::on_method, &MediaPlayer::on_get_property, nullptr, {}};
-    for (auto [interface, registration] :
-         {std::pair{root_interface, &root_}, std::pair{player_interface, &player_}}) {
-        GError* raw = nullptr;
-        const guint id = g_dbus_connection_register_object(
-            connection_.get(), object_path, g_dbus_node_info_lookup_interface(node, interface),
-            &vtable, this, nullptr, &raw);
-        const GErrorPtr error(raw);
-        if (id == 0) {
-            g_warning("the media player cannot be exported: %s",
-                      error ? error->message : "unknown");
-            withdraw();
-            return;
-        }
-        *registration = ObjectRegistration(connection_.get(), id);
-    }
+    object_ = std::move(exported).value();
     // The object is there before the name, so whoever sees the name finds the player.
-    ownership_ = BusNameOwnership(g_bus_own_name_on_connection(connection_.get(), bus_name_.c_str(),
-                                                               G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
-                                                               nullptr, nullptr, nullptr, nullptr));
+    name_ = OwnedBusName(connection_.get(), bus_name_);
 }
 
 void MediaPlayer::withdraw() {
-    ownership_.reset();
-    player_.reset();
-    root_.reset();
+    name_.reset();
+    object_.reset();
 }
 
-void MediaPlayer::on_method(GDBusConnection* /*connection*/, const gchar* /*sender*/,
-                            const gchar* /*path*/, const gchar* /*interface*/, const gchar* method,
-                            GVariant* /*parameters*/, GDBusMethodInvocation* invocation,
-                            gpointer self) {
-    auto* player = static_cast<MediaPlayer*>(self);
-    const std::string_view name(method);
-    if (const auto command = command_of(name)) {
-        g_dbus_method_invocation_return_value(invocation, nullptr);
-        player->command_(*command);
+void MediaPlayer::call(const DbusObject::Call& call) {
+    if (const auto command = command_of(call.method)) {
+        g_dbus_method_invocation_return_value(call.invocation, nullptr);
+        command_(*command);
         return;
     }
-    if (name == "Raise") {
-        g_dbus_method_invocation_return_value(invocation, nullptr);
-        player->raise_();
+    if (call.method == "Raise") {
+        g_dbus_method_invocation_return_value(call.invocation, nullptr);
+        raise_();
         return;
     }
-    if (name == "Seek" || name == "SetPosition") {
+    if (call.method == "Seek" || call.method == "SetPosition") {
         // CanSeek is false: the desktop should not ask, and asking does nothing.
-        g_dbus_method_invocation_return_value(invocation, nullptr);
+        g_dbus_method_invocation_return_value(call.invocation, nullptr);
         return;
     }
     // Quit (CanQuit is false) and OpenUri (no schemes supported).
-    g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_NOT_SUPPORTED,
-                                          "%s is not supported by this player", method);
+    g_dbus_method_invocation_return_error(call.invocation, G_DBUS_ERROR, G_DBUS_ERROR_NOT_SUPPORTED,
+                                          "%s is not supported by this player",
+                                          std::string(call.method).c_str());
 }
 
-GVariant* MediaPlayer::on_get_property(GDBusConnection* /*connection*/, const gchar* /*sender*/,
-                                       const gchar* /*path*/, const gchar* interface,
-                                       const gchar* property, GError** error, gpointer self) {
-    const auto* player = static_cast<MediaPlayer*>(self);
-    GVariant* value = std::string_view(interface) == root_interface
-                          ? player->root_property(property)
-                          : player->player_property(property);
-    if (value == nullptr) {
-        g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", property);
-    }
-    return value;
+GVariant* MediaPlayer::property(std::string_view interface, std::string_view name) const {
+    return interface == root_interface ? root_property(name) : player_property(name);
 }
 
 GVariant* MediaPlayer::root_property(std::string_view name) const {

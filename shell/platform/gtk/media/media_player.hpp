@@ -4,9 +4,11 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "media/media_session.hpp"
-#include "platform/gtk/glib/glib_handles.hpp"
+#include "platform/gtk/glib/dbus_object.hpp"
+#include "platform/gtk/glib/glib_ptr.hpp"
 
 namespace qorvi::gtk {
 
@@ -34,15 +36,9 @@ public:
     // The session changed: appear, tell the desktop what changed, or leave.
     void session_changed();
 
-    [[nodiscard]] const std::string& bus_name() const { return bus_name_; }
-
 private:
-    static void on_method(GDBusConnection* connection, const gchar* sender, const gchar* path,
-                          const gchar* interface, const gchar* method, GVariant* parameters,
-                          GDBusMethodInvocation* invocation, gpointer self);
-    static GVariant* on_get_property(GDBusConnection* connection, const gchar* sender,
-                                     const gchar* path, const gchar* interface,
-                                     const gchar* property, GError** error, gpointer self);
+    void call(const DbusObject::Call& call);
+    [[nodiscard]] GVariant* property(std::string_view interface, std::string_view name) const;
     [[nodiscard]] GVariant* root_property(std::string_view name) const;
     [[nodiscard]] GVariant* player_property(std::string_view name) const;
     [[nodiscard]] GVariant* metadata() const;
@@ -55,9 +51,8 @@ private:
     Command command_;
     Raise raise_;
     std::string bus_name_;
-    ObjectRegistration root_;
-    ObjectRegistration player_;
-    BusNameOwnership ownership_;
+    DbusObject object_;
+    OwnedBusName name_;  // after the object: the name goes first, so no one finds it half gone
 };
 
 }  // namespace qorvi::gtk

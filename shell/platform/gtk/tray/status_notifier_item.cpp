@@ -2,13 +2,15 @@
 
 #include <unistd.h>
 
-#include <cstring>
+#include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/gtk/glib/dbus_call.hpp"
 
 namespace qorvi::gtk {
 namespace {
 
-constexpr const char* item_interface = "org.kde.StatusNotifierItem";
 constexpr const char* item_path = "/StatusNotifierItem";
 constexpr const char* watcher_name = "org.kde.StatusNotifierWatcher";
 constexpr const char* watcher_path = "/StatusNotifierWatcher";
@@ -36,16 +38,6 @@ constexpr const char* item_xml = R"xml(<node>
   </interface>
 </node>)xml";
 
-struct NodeInfoUnref {
-    void operator()(GDBusNodeInfo* info) const { g_dbus_node_info_unref(info); }
-};
-
-GDBusInterfaceInfo* item_interface_info() {
-    static const std::unique_ptr<GDBusNodeInfo, NodeInfoUnref> node(
-        g_dbus_node_info_new_for_xml(item_xml, nullptr));
-    return node ? g_dbus_node_info_lookup_interface(node.get(), item_interface) : nullptr;
-}
-
 std::string unique_bus_name() {
     static int serial = 0;  // one process may make more than one item, each needs its own name
     return "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
@@ -58,14 +50,6 @@ VariantPtr icon_pixmap(const ItemLook& look) {
         g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, look.icon_argb.get(), TRUE);
     GVariant* entry = g_variant_new("(ii@ay)", look.icon_width, look.icon_height, pixels);
     return own_variant(g_variant_new_array(G_VARIANT_TYPE("(iiay)"), &entry, 1));
-}
-
-const gchar* error_message(const GErrorPtr& error) {
-    return error ? error->message : "unknown";
-}
-
-bool cancelled(const GErrorPtr& error) {
-    return error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED) != FALSE;
 }
 
 }  // namespace
@@ -82,23 +66,16 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, ItemLook loo
 StatusNotifierItem::~StatusNotifierItem() = default;
 
 Status StatusNotifierItem::start() {
-    GDBusInterfaceInfo* info = item_interface_info();
-    if (info == nullptr) {
-        return Failure{"the tray item's interface description does not parse"};
+    auto exported = DbusObject::export_on(
+        connection_.get(), item_path, item_xml, "the tray item",
+        {.method = [this](const DbusObject::Call& c) { call(c); },
+         .property = [this](std::string_view /*interface*/,
+                            std::string_view name) { return property(name); }});
+    if (!exported) {
+        return exported.failure();
     }
-    static const GDBusInterfaceVTable vtable{
-        &StatusNotifierItem::on_method, &StatusNotifierItem::on_get_property, nullptr, {}};
-    GError* raw = nullptr;
-    const guint id = g_dbus_connection_register_object(connection_.get(), item_path, info, &vtable,
-                                                       this, nullptr, &raw);
-    const GErrorPtr error(raw);
-    if (id == 0) {
-        return Failure{std::string("the tray item cannot be exported: ") + error_message(error)};
-    }
-    registration_ = ObjectRegistration(connection_.get(), id);
-    ownership_ = BusNameOwnership(g_bus_own_name_on_connection(
-        connection_.get(), bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
-        &StatusNotifierItem::on_name_acquired, &StatusNotifierItem::on_name_lost, this, nullptr));
+    object_ = std::move(exported).value();
+    name_ = OwnedBusName(connection_.get(), bus_name_, [this](bool owned) { name_changed(owned); });
     watch_ = BusNameWatch(g_bus_watch_name_on_connection(
         connection_.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
         &StatusNotifierItem::on_watcher_appeared, &StatusNotifierItem::on_watcher_vanished, this,
@@ -106,41 +83,24 @@ Status StatusNotifierItem::start() {
     return Done{};
 }
 
-void StatusNotifierItem::on_method(GDBusConnection* /*connection*/, const gchar* /*sender*/,
-                                   const gchar* /*path*/, const gchar* /*interface*/,
-                                   const gchar* method, GVariant* parameters,
-                                   GDBusMethodInvocation* invocation, gpointer self) {
-    auto* item = static_cast<StatusNotifierItem*>(self);
+void StatusNotifierItem::call(const DbusObject::Call& call) {
     gint x = 0;
     gint y = 0;
-    const bool at_point = std::strcmp(method, "Scroll") != 0;
-    if (at_point) {
-        g_variant_get(parameters, "(ii)", &x, &y);
+    if (call.method != "Scroll") {
+        g_variant_get(call.parameters, "(ii)", &x, &y);
     }
     const tray::IconRect where{.x = double(x), .y = double(y), .width = 0, .height = 0};
     // The reply goes out before the event, so a handler that ends the process cannot swallow it.
-    g_dbus_method_invocation_return_value(invocation, nullptr);
-    if (std::strcmp(method, "Activate") == 0) {
-        item->sink_(tray::LeftClick{where});
-    } else if (std::strcmp(method, "ContextMenu") == 0) {
-        item->sink_(tray::RightClick{where});
+    g_dbus_method_invocation_return_value(call.invocation, nullptr);
+    if (call.method == "Activate") {
+        sink_(tray::LeftClick{where});
+    } else if (call.method == "ContextMenu") {
+        sink_(tray::RightClick{where});
     }
     // SecondaryActivate and Scroll mean nothing to this program.
 }
 
-GVariant* StatusNotifierItem::on_get_property(GDBusConnection* /*connection*/,
-                                              const gchar* /*sender*/, const gchar* /*path*/,
-                                              const gchar* /*interface*/, const gchar* property,
-                                              GError** error, gpointer self) {
-    GVariant* value = static_cast<StatusNotifierItem*>(self)->property(property);
-    if (value == nullptr) {
-        g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", property);
-    }
-    return value;
-}
-
-GVariant* StatusNotifierItem::property(const gchar* name) const {
-    const std::string_view n(name);
+GVariant* StatusNotifierItem::property(std::string_view n) const {
     if (n == "Category") {
         return g_variant_new_string("ApplicationStatus");
     }
@@ -176,19 +136,14 @@ GVariant* StatusNotifierItem::property(const gchar* name) const {
     return nullptr;
 }
 
-void StatusNotifierItem::on_name_acquired(GDBusConnection* /*connection*/, const gchar* /*name*/,
-                                          gpointer self) {
-    auto* item = static_cast<StatusNotifierItem*>(self);
-    item->name_acquired_ = true;
-    item->register_with_watcher();
-}
-
-void StatusNotifierItem::on_name_lost(GDBusConnection* /*connection*/, const gchar* /*name*/,
-                                      gpointer self) {
-    // Also called when the bus connection closes: no watcher can reach the item then.
-    auto* item = static_cast<StatusNotifierItem*>(self);
-    item->name_acquired_ = false;
-    item->set_state(false, false);
+void StatusNotifierItem::name_changed(bool owned) {
+    name_acquired_ = owned;
+    if (owned) {
+        register_with_watcher();
+    } else {
+        // Also when the bus connection closes: no watcher can reach the item then.
+        set_state(false, false);
+    }
 }
 
 void StatusNotifierItem::on_watcher_appeared(GDBusConnection* connection, const gchar* /*name*/,
@@ -242,15 +197,13 @@ void StatusNotifierItem::register_with_watcher() {
 }
 
 void StatusNotifierItem::on_registered(GObject* source, GAsyncResult* result, gpointer self) {
-    GError* raw = nullptr;
-    const VariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
-    const GErrorPtr error(raw);
-    if (cancelled(error)) {
+    const CallReply reply = finish_call(source, result);
+    if (reply.cancelled()) {
         return;  // the watcher went away, or the item did: self may be gone
     }
     auto* item = static_cast<StatusNotifierItem*>(self);
-    if (!reply) {
-        g_warning("the tray watcher refused the item: %s", error_message(error));
+    if (!reply.value) {
+        g_warning("the tray watcher refused the item: %s", reply.error_message());
         item->set_state(false, false);
         return;
     }
@@ -270,17 +223,15 @@ void StatusNotifierItem::ask_host_state() {
 }
 
 void StatusNotifierItem::on_host_state(GObject* source, GAsyncResult* result, gpointer self) {
-    GError* raw = nullptr;
-    const VariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
-    const GErrorPtr error(raw);
-    if (cancelled(error)) {
+    const CallReply reply = finish_call(source, result);
+    if (reply.cancelled()) {
         return;
     }
     auto* item = static_cast<StatusNotifierItem*>(self);
     bool host = false;
-    if (reply) {
+    if (reply.value) {
         GVariant* boxed = nullptr;
-        g_variant_get(reply.get(), "(v)", &boxed);
+        g_variant_get(reply.value.get(), "(v)", &boxed);
         const VariantPtr value(boxed);
         host = g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) != FALSE &&
                g_variant_get_boolean(value.get()) != FALSE;

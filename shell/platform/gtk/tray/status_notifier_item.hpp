@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/outcome.hpp"
+#include "platform/gtk/glib/dbus_object.hpp"
 #include "platform/gtk/glib/glib_handles.hpp"
 #include "platform/gtk/glib/glib_ptr.hpp"
 #include "tray/tray_menu.hpp"
@@ -43,14 +45,8 @@ public:
     [[nodiscard]] bool on_screen() const { return registered_ && host_registered_; }
 
 private:
-    static void on_method(GDBusConnection* connection, const gchar* sender, const gchar* path,
-                          const gchar* interface, const gchar* method, GVariant* parameters,
-                          GDBusMethodInvocation* invocation, gpointer self);
-    static GVariant* on_get_property(GDBusConnection* connection, const gchar* sender,
-                                     const gchar* path, const gchar* interface,
-                                     const gchar* property, GError** error, gpointer self);
-    static void on_name_acquired(GDBusConnection* connection, const gchar* name, gpointer self);
-    static void on_name_lost(GDBusConnection* connection, const gchar* name, gpointer self);
+    void call(const DbusObject::Call& call);
+    void name_changed(bool owned);
     static void on_watcher_appeared(GDBusConnection* connection, const gchar* name,
                                     const gchar* owner, gpointer self);
     static void on_watcher_vanished(GDBusConnection* connection, const gchar* name, gpointer self);
@@ -60,7 +56,7 @@ private:
     static void on_registered(GObject* source, GAsyncResult* result, gpointer self);
     static void on_host_state(GObject* source, GAsyncResult* result, gpointer self);
 
-    GVariant* property(const gchar* name) const;
+    [[nodiscard]] GVariant* property(std::string_view name) const;
     void register_with_watcher();
     void ask_host_state();
     void forget_watcher();
@@ -72,8 +68,8 @@ private:
     Changed changed_;
     std::string bus_name_;
     VariantPtr icon_pixmap_;
-    ObjectRegistration registration_;
-    BusNameOwnership ownership_;
+    DbusObject object_;
+    OwnedBusName name_;
     BusNameWatch watch_;
     SignalSubscription watcher_signals_;
     CancellablePtr watcher_calls_;

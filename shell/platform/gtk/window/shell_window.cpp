@@ -90,36 +90,27 @@ bool primary_button_down(GtkWidget* widget) {
     return (state & GDK_BUTTON1_MASK) != 0;
 }
 
-void turn_off_engine_media_session(WebKitSettings* settings) {
-    WebKitFeatureList* features = webkit_settings_get_all_features();
-    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-        WebKitFeature* feature = webkit_feature_list_get(features, i);
-        if (std::string_view(webkit_feature_get_identifier(feature)) == "MediaSession") {
-            webkit_settings_set_feature_enabled(settings, feature, FALSE);
-        }
-    }
-    webkit_feature_list_unref(features);
-}
-
 }  // namespace
 
-GtkShellWindow::GtkShellWindow(GtkShell& shell, app::WindowSettings settings)
-    : shell_(shell), settings_(std::move(settings)) {}
+GtkShellWindow::GtkShellWindow(WindowHost& host, app::WindowSettings settings)
+    : host_(host), settings_(std::move(settings)) {}
 
-Outcome<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShell& shell,
+GtkShellWindow::~GtkShellWindow() = default;
+
+Outcome<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(WindowHost& host,
                                                                 const app::WindowSettings& settings,
-                                                                WebKitWebContext* context,
+                                                                const WebViewParts& parts,
                                                                 const std::string& page_script,
                                                                 const std::string& start_address) {
-    auto window = std::make_shared<GtkShellWindow>(shell, settings);
-    window->start_address_ = start_address;
-    if (auto built = window->build(context, page_script); !built) {
+    auto window = std::make_shared<GtkShellWindow>(host, settings);
+    if (auto built = window->build(parts, page_script, start_address); !built) {
         return built.failure();
     }
     return window;
 }
 
-Status GtkShellWindow::build(WebKitWebContext* context, const std::string& page_script) {
+Status GtkShellWindow::build(const WebViewParts& parts, const std::string& page_script,
+                             const std::string& start_address) {
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (widget == nullptr) {
         return Failure{"the window cannot be created"};
@@ -155,61 +146,23 @@ Status GtkShellWindow::build(WebKitWebContext* context, const std::string& page_
         gtk_widget_set_app_paintable(widget, TRUE);
     }
 
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
-    const std::string signal =
-        "script-message-received::" + std::string(bridge::message_handler_name);
-    // Connected before the handler is registered, so no early text is lost.
-    g_signal_connect(content, signal.c_str(), G_CALLBACK(&GtkShellWindow::on_script_message), this);
-    webkit_user_content_manager_register_script_message_handler(
-        content, std::string(bridge::message_handler_name).c_str());
-    WebKitUserScript* script =
-        webkit_user_script_new(page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
-    if (MediaChannel* media = shell_.media()) {
-        media->install(content);
+    auto view = WebView::create(parts, *this,
+                                {.page_script = page_script,
+                                 .start_address = start_address,
+                                 .transparent = settings_.transparent,
+                                 .user_agent = settings_.user_agent});
+    if (!view) {
+        gtk_widget_destroy(widget);
+        window_ = nullptr;
+        return view.failure();
     }
-
-    const auto view_settings = adopt(webkit_settings_new());
-    apply_rendering(view_settings.get(), shell_.rendering().rendering);
-    // The community frame's media session is the shell's own (see MediaChannel).
-    turn_off_engine_media_session(view_settings.get());
-    web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                             "user-content-manager", content, "settings",
-                                             view_settings.get(), nullptr));
-    g_object_unref(content);  // the web view holds it now
-    if (settings_.transparent) {
-        const GdkRGBA clear{0, 0, 0, 0};
-        webkit_web_view_set_background_color(web_view_, &clear);
-    }
-    if (settings_.user_agent) {
-        webkit_settings_set_user_agent(webkit_web_view_get_settings(web_view_),
-                                       settings_.user_agent->c_str());
-    }
-    // Whatever is dragged over the window goes nowhere: no file opens, the page never navigates.
-    gtk_drag_dest_unset(GTK_WIDGET(web_view_));
-    g_signal_connect(web_view_, "web-process-terminated",
-                     G_CALLBACK(&GtkShellWindow::on_web_process_terminated), this);
-    g_signal_connect(web_view_, "decide-policy", G_CALLBACK(&GtkShellWindow::on_decide_policy),
-                     this);
-    g_signal_connect(web_view_, "load-changed", G_CALLBACK(&GtkShellWindow::on_load_changed), this);
-    for (const char* input : {"button-press-event", "key-press-event", "touch-event"}) {
-        g_signal_connect(web_view_, input, G_CALLBACK(&GtkShellWindow::on_user_input), this);
-    }
-    allow_popups(web_view_, shell_.popup_rules());
-    if (const std::string& frame = shell_.community_frame_address(); !frame.empty()) {
-        frame_watch_ = std::make_unique<FrameWatch>(
-            web_view_, webkit_web_view_get_user_content_manager(web_view_), app_origin, frame);
-    }
-    // The window sees every key first, whichever element of the page or frame has the focus;
-    // the wheel goes to the view under the pointer.
+    view_ = std::move(view).value();
+    // The window sees every key first, whichever element of the page or frame has the focus.
     g_signal_connect(window_, "key-press-event", G_CALLBACK(&GtkShellWindow::on_key), this);
-    g_signal_connect(web_view_, "scroll-event", G_CALLBACK(&GtkShellWindow::on_scroll), this);
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+    gtk_container_add(GTK_CONTAINER(window_), view_->widget());
     g_signal_connect(window_, "destroy", G_CALLBACK(&GtkShellWindow::on_destroy), this);
 
-    load(start_address_);
+    view_->start();
     gtk_widget_realize(widget);
     if (settings_.center) {
         centre();
@@ -223,9 +176,9 @@ Status GtkShellWindow::build(WebKitWebContext* context, const std::string& page_
             gtk_window_present(window_);
         }
     } else {
-        gtk_widget_show(GTK_WIDGET(web_view_));
+        gtk_widget_show(view_->widget());
     }
-    gtk_widget_grab_focus(GTK_WIDGET(web_view_));
+    gtk_widget_grab_focus(view_->widget());
     return Done{};
 }
 
@@ -283,7 +236,7 @@ Status GtkShellWindow::hide() {
     if (window_ == nullptr) {
         return gone();
     }
-    if (!shell_.tray_shown()) {
+    if (!host_.tray_shown()) {
         // With no tray icon to bring it back from, a hidden window would be lost for good.
         gtk_window_iconify(window_);
         return Done{};
@@ -349,33 +302,32 @@ Status GtkShellWindow::start_dragging() {
 }
 
 Outcome<std::string> GtkShellWindow::current_address() {
-    if (web_view_ == nullptr) {
+    if (!view_) {
         return gone().failure();
     }
-    const char* uri = webkit_web_view_get_uri(web_view_);
-    return std::string(uri != nullptr ? uri : "");
+    return view_->current_address();
 }
 
 Status GtkShellWindow::evaluate_script(std::string script) {
-    if (web_view_ == nullptr) {
+    if (!view_) {
         return gone();
     }
-    webkit_web_view_evaluate_javascript(web_view_, script.c_str(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    view_->evaluate_script(script);
     return Done{};
 }
 
-void GtkShellWindow::load(const std::string& address) {
-    if (web_view_ == nullptr) {
-        return;
+void GtkShellWindow::on_page_text(std::string_view text) {
+    if (window_ != nullptr) {
+        host_.on_page_text(shared_from_this(), text);
     }
-    own_load_ = address;
-    webkit_web_view_load_uri(web_view_, address.c_str());
+}
+
+Status GtkShellWindow::open_outside(const std::string& address) {
+    return host_.open_outside(address);
 }
 
 void GtkShellWindow::set_resize_cursor(const std::optional<window::ResizeCursor>& cursor) {
-    GdkWindow* target = gtk_widget_get_window(GTK_WIDGET(web_view_));
+    GdkWindow* target = view_ ? gtk_widget_get_window(view_->widget()) : nullptr;
     if (target == nullptr) {
         return;
     }
@@ -418,151 +370,17 @@ void GtkShellWindow::on_mouse_text(std::string_view text) {
     }
 }
 
-void GtkShellWindow::on_script_message(WebKitUserContentManager* /*manager*/,
-                                       WebKitJavascriptResult* result, gpointer self) {
-    auto* window = static_cast<GtkShellWindow*>(self);
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
-    if (window->window_ == nullptr || jsc_value_is_string(value) == FALSE) {
-        return;
-    }
-    const GCharPtr text(jsc_value_to_string(value));
-    window->shell_.on_page_text(window->shared_from_this(), text.get());
-}
-
 void GtkShellWindow::on_destroy(GtkWidget* /*widget*/, gpointer self) {
     auto* window = static_cast<GtkShellWindow*>(self);
     const auto keep = window->shared_from_this();
-    if (window->web_view_ != nullptr) {
-        g_signal_handlers_disconnect_by_data(
-            webkit_web_view_get_user_content_manager(window->web_view_), self);
-        g_signal_handlers_disconnect_by_data(window->web_view_, self);
-    }
-    window->frame_watch_.reset();
+    window->view_.reset();
     window->window_ = nullptr;
-    window->web_view_ = nullptr;
-    window->reload_.reset();
-    window->shell_.on_window_destroyed(window->settings_.label);
-}
-
-// Only the application origin is shown here; the community frame and whatever it is playing
-// stay when something tries to take the window elsewhere. A frame never shows anything of the
-// application's scheme, whatever the engine's own rules let through.
-gboolean GtkShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
-                                          WebKitPolicyDecisionType type, gpointer self) {
-    auto* window = static_cast<GtkShellWindow*>(self);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        window->shell_.gestures().navigation_asked(
-            uri != nullptr ? uri : "", webkit_navigation_action_is_user_gesture(action) != FALSE);
-        return FALSE;
-    }
-    const auto response = navigation_response(decision, type);
-    if (!response) {
-        return FALSE;
-    }
-    GtkShell& shell = window->shell_;
-    const std::string& address = response->address;
-    if (!response->top_level) {
-        if (web::may_show_in_frame_or_popup(address, shell.app_origin_address())) {
-            return FALSE;
-        }
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-    }
-    if (address == window->own_load_) {
-        return FALSE;
-    }
-    switch (web::top_level_navigation(address, shell.app_origin_address(),
-                                      shell.context().open_pattern)) {
-        case web::TopLevelNavigation::Load:
-            return FALSE;
-        case web::TopLevelNavigation::OpenOutside:
-            webkit_policy_decision_ignore(decision);
-            // Only what the user's own gesture asked for, once per gesture.
-            if (window->shell_.gestures().spend(address)) {
-                if (const auto opened = shell.open_with_default_handler(address); !opened) {
-                    // Else the click would just do nothing, with nowhere saying why.
-                    (void)window->evaluate_script(
-                        bridge::open_failure_script(address, opened.failure().description));
-                }
-            }
-            return TRUE;
-        case web::TopLevelNavigation::Drop:
-            webkit_policy_decision_ignore(decision);
-            return TRUE;
-    }
-    return FALSE;
-}
-
-// A real press, key or touch on the view: where a user's gesture starts.
-gboolean GtkShellWindow::on_user_input(GtkWidget* /*widget*/, GdkEvent* event, gpointer self) {
-    if (const auto kind = input_kind(event)) {
-        static_cast<GtkShellWindow*>(self)->shell_.gestures().user_input(
-            *kind, web::GestureLedger::Clock::now());
-    }
-    return FALSE;  // the page still gets it
+    window->host_.on_window_destroyed(window->settings_.label);
 }
 
 gboolean GtkShellWindow::on_key(GtkWidget* /*widget*/, GdkEventKey* event, gpointer self) {
     auto* window = static_cast<GtkShellWindow*>(self);
-    return window->web_view_ != nullptr && handle_view_key(window->web_view_, *event) ? TRUE
-                                                                                      : FALSE;
-}
-
-gboolean GtkShellWindow::on_scroll(GtkWidget* /*widget*/, GdkEventScroll* event, gpointer self) {
-    auto* window = static_cast<GtkShellWindow*>(self);
-    return window->web_view_ != nullptr && handle_view_scroll(window->web_view_, *event) ? TRUE
-                                                                                         : FALSE;
-}
-
-// Documents that come without a response (about:blank and the like) are only seen once they are
-// in the window: put the page back.
-void GtkShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
-    if (event != WEBKIT_LOAD_COMMITTED) {
-        return;
-    }
-    auto* window = static_cast<GtkShellWindow*>(self);
-    const char* uri = webkit_web_view_get_uri(view);
-    const std::string address(uri != nullptr ? uri : "");
-    const bool own = address == window->own_load_;
-    window->own_load_.clear();
-    if (!own && !on_origin(address, window->shell_.app_origin_address())) {
-        window->load(window->start_address_);
-    }
-}
-
-std::optional<std::chrono::milliseconds> GtkShellWindow::pending_reload() const {
-    if (reload_.get() == 0) {
-        return std::nullopt;
-    }
-    return reload_wait_;
-}
-
-void GtkShellWindow::on_web_process_terminated(WebKitWebView* /*view*/,
-                                               WebKitWebProcessTerminationReason /*reason*/,
-                                               gpointer self) {
-    // The page is the program's whole interface: bring it back rather than leave a blank window,
-    // but after a wait that grows while it keeps dying, so such a page cannot busy the machine.
-    auto* window = static_cast<GtkShellWindow*>(self);
-    if (MediaChannel* media = window->shell_.media()) {
-        media->forget_session();  // its frame is gone with the process
-    }
-    if (window->reload_.get() != 0) {
-        return;  // one reload is already coming
-    }
-    window->reload_wait_ = window->reload_backoff_.on_death(web::ReloadBackoff::Clock::now());
-    window->reload_ = GlibId<&g_source_remove>(g_timeout_add(
-        static_cast<guint>(window->reload_wait_.count()),
-        [](gpointer data) -> gboolean {
-            auto* self = static_cast<GtkShellWindow*>(data);
-            // GLib drops the source on return; the id must not be handed back a second time.
-            (void)self->reload_.forget();
-            self->load(self->start_address_);
-            return G_SOURCE_REMOVE;
-        },
-        window));
+    return window->view_ && window->view_->handle_key(*event) ? TRUE : FALSE;
 }
 
 }  // namespace qorvi::gtk

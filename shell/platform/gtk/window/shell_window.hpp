@@ -1,36 +1,60 @@
 #pragma once
 
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/window_settings.hpp"
-#include "platform/gtk/glib/glib_handles.hpp"
-#include "platform/gtk/web/frame_watch.hpp"
+#include "platform/gtk/web/web_view.hpp"
 #include "runtime/window_handle.hpp"
-#include "web/reload_backoff.hpp"
 #include "window/edge_hit_test.hpp"
 
 namespace qorvi::gtk {
 
-class GtkShell;
+class GtkShellWindow;
 
-// One top-level window with its web view. The widgets belong to GTK; this object tracks them
+// What a window asks of the program that runs it.
+class WindowHost {
+public:
+    WindowHost() = default;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+    WindowHost(WindowHost&&) = delete;
+    WindowHost& operator=(WindowHost&&) = delete;
+
+    // Whether a tray icon is on screen now, to bring a hidden window back from.
+    [[nodiscard]] virtual bool tray_shown() const = 0;
+    // A text the window's top-level document posted.
+    virtual void on_page_text(const std::shared_ptr<GtkShellWindow>& window,
+                              std::string_view text) = 0;
+    virtual Status open_outside(const std::string& address) = 0;
+    virtual void on_window_destroyed(const std::string& label) = 0;
+
+protected:
+    ~WindowHost() = default;
+};
+
+// One top-level window, hosting its web view. The widgets belong to GTK; this object tracks them
 // until the window is destroyed, after which every operation reports that the window is gone.
 class GtkShellWindow final : public runtime::WindowHandle,
+                             public WebViewHost,
                              public std::enable_shared_from_this<GtkShellWindow> {
 public:
-    static Outcome<std::shared_ptr<GtkShellWindow>> create(GtkShell& shell,
+    static Outcome<std::shared_ptr<GtkShellWindow>> create(WindowHost& host,
                                                            const app::WindowSettings& settings,
-                                                           WebKitWebContext* context,
+                                                           const WebViewParts& parts,
                                                            const std::string& page_script,
                                                            const std::string& start_address);
 
-    GtkShellWindow(GtkShell& shell, app::WindowSettings settings);
+    GtkShellWindow(WindowHost& host, app::WindowSettings settings);
+    GtkShellWindow(const GtkShellWindow&) = delete;
+    GtkShellWindow& operator=(const GtkShellWindow&) = delete;
+    GtkShellWindow(GtkShellWindow&&) = delete;
+    GtkShellWindow& operator=(GtkShellWindow&&) = delete;
+    ~GtkShellWindow() override;
 
     [[nodiscard]] std::string label() const override { return settings_.label; }
     Outcome<bool> is_visible() override;
@@ -45,46 +69,32 @@ public:
     Outcome<std::string> current_address() override;
     Status evaluate_script(std::string script) override;
 
-    // Loads an address of the program's own choosing, which the top-level rule lets through.
-    void load(const std::string& address);
-
     // The edge-resize rule for one of the page's two mouse texts.
     void on_mouse_text(std::string_view text);
 
     [[nodiscard]] GtkWindow* gtk_window() const { return window_; }
-    [[nodiscard]] WebKitWebView* web_view() const { return web_view_; }
-    // The wait of a reload that a dead web process has scheduled, while it is still to come.
-    [[nodiscard]] std::optional<std::chrono::milliseconds> pending_reload() const;
+    // The window's content; none once the window is gone.
+    [[nodiscard]] WebView* view() const { return view_.get(); }
+    [[nodiscard]] WebKitWebView* web_view() const { return view_ ? view_->view() : nullptr; }
 
 private:
-    Status build(WebKitWebContext* context, const std::string& page_script);
+    Status build(const WebViewParts& parts, const std::string& page_script,
+                 const std::string& start_address);
     void centre();
-    Status gone() const;
+    [[nodiscard]] Status gone() const;
     void set_resize_cursor(const std::optional<window::ResizeCursor>& cursor);
 
-    static void on_script_message(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
-                                  gpointer self);
-    static void on_destroy(GtkWidget* widget, gpointer self);
-    static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer self);
-    static gboolean on_user_input(GtkWidget* widget, GdkEvent* event, gpointer self);
-    static gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer self);
-    static gboolean on_scroll(GtkWidget* widget, GdkEventScroll* event, gpointer self);
-    static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
-    static void on_web_process_terminated(WebKitWebView* view,
-                                          WebKitWebProcessTerminationReason reason, gpointer self);
+    void on_page_text(std::string_view text) override;
+    Status open_outside(const std::string& address) override;
 
-    GtkShell& shell_;
+    static void on_destroy(GtkWidget* widget, gpointer self);
+    static gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer self);
+
+    WindowHost& host_;
     app::WindowSettings settings_;
     GtkWindow* window_ = nullptr;
-    WebKitWebView* web_view_ = nullptr;
-    std::string start_address_;
-    std::string own_load_;  // the address load() asked for, until it is in the window
+    std::unique_ptr<WebView> view_;
     bool resize_cursor_shown_ = false;
-    web::ReloadBackoff reload_backoff_;
-    std::chrono::milliseconds reload_wait_{0};
-    GlibId<&g_source_remove> reload_;          // the scheduled reload, if any
-    std::unique_ptr<FrameWatch> frame_watch_;  // the community frame's, in the main window
 };
 
 }  // namespace qorvi::gtk
