@@ -19,9 +19,10 @@ for option in "$@"; do
     # What the tests need besides: a private display with a window manager, a D-Bus session,
     # input, screenshots, tray hosts, a sound server for real playback, ffmpeg to encode the
     # songs the site serves, a font for the pages' text, clang with libFuzzer for the fuzz
-    # targets, and dnslib for the benchmark's delaying name server, which a test checks. For the Wayland desktop: GNOME's compositor, PipeWire
-    # with its session manager for the screen cast, the reader of its frames, and the toolkit's
-    # bindings for the other window the tests open.
+    # targets, and dnslib for the benchmark's delaying name server, which a test checks. For the
+    # Wayland desktop: GNOME's compositor, PipeWire with its session manager for the screen
+    # cast, the reader of its frames, and the toolkit's bindings for the other window the tests
+    # open.
     --tests)
       packages+=(xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick fonts-dejavu-core
                  python3-gi gir1.2-glib-2.0 trayer pulseaudio ffmpeg python3-dnslib
