@@ -51,8 +51,10 @@ for (const row of rows) {
                             canPlay: audio.canPlayType(row.type)}, extra || {}));
     audio.pause();
   };
-  audio.addEventListener('error', () => finish('error', audio.error &&
-                                               {code: audio.error.code, message: audio.error.message}));
+  audio.addEventListener('error', () => {
+    const error = audio.error;
+    finish('error', error && {code: error.code, message: error.message});
+  });
   audio.addEventListener('timeupdate', () => { if (audio.currentTime >= %s) finish('played'); });
   setTimeout(() => finish('stuck', {ready: audio.readyState, network: audio.networkState}), 30000);
   if (row.way === 'mse') {
