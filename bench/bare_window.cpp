@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/gtk/rendering.hpp"
+#include "platform/gtk/web/rendering.hpp"
 
 namespace {
 
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     const auto rendering = qorvi::gtk::machine_rendering();
     if (target == "--rendering") {
         std::printf("%s (%s)\n",
-                    rendering.rendering == qorvi::window::Rendering::Software
+                    rendering.rendering == qorvi::web::Rendering::Software
                         ? "software, hardware acceleration off"
                         : "the engine's default, hardware acceleration on",
                     rendering.reason.c_str());

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/gtk/rendering.hpp"
+#include "platform/gtk/web/rendering.hpp"
 
 namespace {
 

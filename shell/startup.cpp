@@ -20,7 +20,7 @@ std::string failure_line(const Failure& failure) {
 }
 
 int start(const RunOperation& run, const ErrorText& err, const CompiledTexts& texts) {
-    runtime::ShellBuilder builder;
+    ShellBuilder builder;
     builder.tray = tray::make_tray_description();
     builder.tray_handlers.emplace_back(&tray::handle_tray_event);
 
@@ -31,6 +31,12 @@ int start(const RunOperation& run, const ErrorText& err, const CompiledTexts& te
                               "\" is not an http address");
     }
     settings.build.dev_url = std::string(texts.dev_url);
+    const auto community = parse_address(texts.community_url);
+    if (!texts.community_url.empty() &&
+        (!community || (community->scheme != "https" && community->scheme != "http"))) {
+        return fatal(err, "community site address \"" + std::string(texts.community_url) +
+                              "\" is not an http(s) address");
+    }
 
     auto assets = std::make_shared<const store::AssetTable>(store::embedded_page_assets());
     app::RgbaImage window_icon = app::window_icon_image();
@@ -51,13 +57,14 @@ int start(const RunOperation& run, const ErrorText& err, const CompiledTexts& te
     }
     settings.page_access.open_pattern = std::string(texts.open_pattern);
 
-    runtime::StartupContext context{
+    StartupContext context{
         .settings = std::move(settings),
         .assets = std::move(assets),
         .window_icon = std::move(window_icon),
         .tray_icon = std::move(tray_icon),
         .identity = app::make_identity(version.value()),
         .open_pattern = std::move(pattern).value(),
+        .community_url = std::string(texts.community_url),
     };
     const Failure failure = run(std::move(builder), std::move(context));
     err(failure_line(failure) + "\n");

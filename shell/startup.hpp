@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "app/app_settings.hpp"
+#include "app/community_site.hpp"
 #include "app/identity.hpp"
-#include "runtime/window_shell.hpp"
+#include "startup_context.hpp"
 
 namespace qorvi {
 
@@ -15,9 +16,10 @@ struct CompiledTexts {
     std::string_view version = app::compiled::version_text;
     std::string_view open_pattern = app::open_pattern_text;
     std::string_view dev_url = app::dev_url_text;
+    std::string_view community_url = app::community_url_text;
 };
 
-using RunOperation = std::function<Failure(runtime::ShellBuilder, runtime::StartupContext)>;
+using RunOperation = std::function<Failure(ShellBuilder, StartupContext)>;
 // Where start-up writes its failure messages: the standard error stream in the program. Not an
 // output stream: the stream machinery alone would be a third of the Windows executable.
 using ErrorText = std::function<void(std::string_view)>;

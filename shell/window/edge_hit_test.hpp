@@ -32,10 +32,6 @@ enum class ResizeCursor { West, East, North, NorthWest, NorthEast, South, SouthW
 // The resize cursor for an edge or corner; none for the client area and nowhere.
 std::optional<ResizeCursor> cursor_for(HitResult result);
 
-[[nodiscard]] constexpr bool is_edge(HitResult result) {
-    return result != HitResult::Client && result != HitResult::Nowhere;
-}
-
 // The two fixed texts that the page's injected script posts for edge resizing.
 inline constexpr std::string_view left_mouse_down_text = "__WEBVIEW_LEFT_MOUSE_DOWN__";
 inline constexpr std::string_view mouse_move_text = "__WEBVIEW_MOUSE_MOVE__";

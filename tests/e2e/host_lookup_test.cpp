@@ -1,7 +1,7 @@
 // The early look-up of the community's host never holds up start-up: the caller goes on while
 // the resolver is still busy, and the resolver is asked on a thread of its own about the host.
 
-#include "platform/gtk/host_lookup.hpp"
+#include "platform/gtk/app/host_lookup.hpp"
 
 #include <gtest/gtest.h>
 

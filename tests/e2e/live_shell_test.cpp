@@ -5,7 +5,7 @@
 #include <libsoup/soup.h>
 
 #include "live_page.hpp"
-#include "platform/gtk/tray_image.hpp"
+#include "platform/gtk/tray/tray_image.hpp"
 #include "store/asset_table.hpp"
 #include "store/page_store.hpp"
 
@@ -195,7 +195,7 @@ TEST_F(LiveShell, BridgeAnswersAndCleansUp) {
 
 TEST_F(LiveShell, ForeignTopLevelDocumentGetsNoBridge) {
     const ForeignSite site;
-    window().load(site.address());  // only the program itself can put it there
+    window().view()->load(site.address());  // only the program itself can put it there
     ASSERT_TRUE(spin_until([&] { return title() == "elsewhere"; }));
     const json seen = eval(R"(
         window.webkit.messageHandlers.qorvi.postMessage(JSON.stringify({cmd: 'vessa',
@@ -208,7 +208,7 @@ TEST_F(LiveShell, ForeignTopLevelDocumentGetsNoBridge) {
     // is answered after anything the foreign document's text could have set going.
     // Maximising goes through the window manager as a hide (an iconify, with no tray here) would,
     // so once it shows, a hide sent before it would show too.
-    window().load("qorvi://localhost/");
+    window().view()->load("qorvi://localhost/");
     ASSERT_TRUE(spin_until([&] { return title() == "Qorvi音乐社区"; }));
     EXPECT_EQ(request("Window", "{cmd: 'manage', data: {cmd: {type: 'toggleMaximize'}}}"),
               json({{"ok", nullptr}}));
@@ -281,7 +281,7 @@ std::vector<WebKitWebView*> popup_views(GtkWindow* main) {
 }
 
 TEST_F(LiveShell, PopupsDrawAsTheMainWindowDoes) {
-    const auto expected = page.shell().rendering().rendering == window::Rendering::Software
+    const auto expected = page.shell().rendering().rendering == web::Rendering::Software
                               ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
                               : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
     const auto policy = [](WebKitWebView* view) {
@@ -344,10 +344,10 @@ TEST_F(LiveShell, AWebProcessThatKeepsDyingIsReloadedAfterLongerWaits) {
     for (const auto wait : {milliseconds(1000), milliseconds(2000)}) {
         eval("document.title = 'before'; return 0;");
         webkit_web_view_terminate_web_process(window().web_view());
-        ASSERT_TRUE(spin_until([&] { return window().pending_reload().has_value(); }));
-        EXPECT_EQ(window().pending_reload(), wait);
+        ASSERT_TRUE(spin_until([&] { return window().view()->pending_reload().has_value(); }));
+        EXPECT_EQ(window().view()->pending_reload(), wait);
         ASSERT_TRUE(spin_until([&] { return title() == "Qorvi音乐社区"; }));
-        EXPECT_FALSE(window().pending_reload());
+        EXPECT_FALSE(window().view()->pending_reload());
     }
     EXPECT_EQ(request("Window", "{cmd: 'manage', data: {cmd: {type: 'isVisible'}}}"),
               json({{"ok", true}}));

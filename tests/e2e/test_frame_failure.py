@@ -258,6 +258,92 @@ class RetryButton(FrameSession):
         self.fail("no retry button under the view's text")
 
 
+# The view's title as the shell draws it (frame_error_view.js), white at 85 % over the view.
+VIEW_TITLE, VIEW_TITLE_PX = "暂时无法连接到音乐社区", 18
+
+
+def chinese_font():
+    """The font file fontconfig gives Chinese text, which must be one that covers Chinese."""
+    def fc(*args):
+        return subprocess.run(args, capture_output=True, text=True, check=True,
+                              timeout=h.CMD_TIMEOUT).stdout
+    font = fc("fc-match", "-f", "%{file}", "sans-serif:lang=zh-cn")
+    if font not in fc("fc-list", "-f", "%{file}\n", ":lang=zh-cn").splitlines():
+        raise AssertionError(f"no font for Chinese is installed (fontconfig offers {font}); "
+                             "tools/setup/install-deps.sh installs one")
+    return font
+
+
+def text_band(shot, box, background):
+    """The first line of text from the top of box (x, y, w, h): its ink, rows of how far each
+    pixel is above the background, cut to the text's own extent; None when there is none."""
+    x0, y0, w, hgt = box
+    rows = [[max(0, h.pixel(shot, x, y)[0] - background[0]) for x in range(x0, x0 + w)]
+            for y in range(y0, y0 + hgt)]
+    inked = [i for i, row in enumerate(rows) if max(row) > 100]
+    if not inked:
+        return None
+    # The line ends at the first gap of a few blank rows.
+    top = bottom = inked[0]
+    while any(max(row) > 20 for row in rows[bottom + 1:bottom + 4]):
+        bottom += 1
+    band = rows[top:bottom + 1]
+    columns = [i for i in range(w) if any(row[i] > 20 for row in band)]
+    return [row[columns[0]:columns[-1] + 1] for row in band]
+
+
+def reference_text(font, text, px):
+    """The text as FreeType draws it from the font at px pixels, through ImageMagick."""
+    data = subprocess.run(["/usr/bin/convert", "-density", "72", "-background", "black", "-fill",
+                           "white", "-font", font, "-pointsize", str(px), "label:" + text,
+                           "-depth", "8", "ppm:-"], stdout=subprocess.PIPE, check=True,
+                          timeout=30).stdout
+    shot = h._parse_ppm(data)
+    return text_band(shot, (0, 0, shot[0], shot[1]), (0, 0, 0))
+
+
+def column_likeness(band, reference, slack=6):
+    """How alike two lines of text are along their length: the best correlation of their
+    columns' ink, shifted by up to slack pixels. Distinct glyphs give each column a profile of
+    their own; a row of identical missing-glyph boxes repeats one, which a line of real glyphs
+    does not."""
+    a = [sum(column) for column in zip(*band)]
+    b = [sum(column) for column in zip(*reference)]
+    best = -1.0
+    for shift in range(-slack, slack + 1):
+        pairs = [(a[i], b[i + shift]) for i in range(len(a)) if 0 <= i + shift < len(b)]
+        mean_a = sum(p for p, _ in pairs) / len(pairs)
+        mean_b = sum(q for _, q in pairs) / len(pairs)
+        cross = sum((p - mean_a) * (q - mean_b) for p, q in pairs)
+        spread = (sum((p - mean_a) ** 2 for p, _ in pairs)
+                  * sum((q - mean_b) ** 2 for _, q in pairs)) ** 0.5
+        best = max(best, cross / spread if spread else 0.0)
+    return best
+
+
+class ViewText(FrameSession):
+    def test_the_view_s_title_is_drawn_in_glyphs_of_a_chinese_font(self):
+        reference = reference_text(chinese_font(), VIEW_TITLE, VIEW_TITLE_PX)
+        self.start_program()  # nothing listens on the site's port
+        self.wait_view()
+        x, y, w, hgt = self.desktop.geometry(self.win)
+        # The view's text stands in the middle of the frame's area, below the title bar.
+        area = (x + w // 4, y + hgt // 4, w // 2, hgt // 2)
+        found = {}
+
+        def title_drawn():
+            band = text_band(self.desktop.pixels(), area, VIEW_COLOUR)
+            found.update(size=band and (len(band[0]), len(band)),
+                         likeness=band and round(column_likeness(band, reference), 3))
+            return band and abs(len(band[0]) - len(reference[0])) <= 3 and found["likeness"] >= 0.8
+        try:
+            h.wait_until(title_drawn, 20, interval=0.5, what="the title in Chinese glyphs")
+        except AssertionError:
+            self.desktop.screenshot(os.path.join(h.artifacts_dir(), "view-title.png"))
+            self.fail(f"the view's title, {found}, against the font's "
+                      f"{len(reference[0])} x {len(reference)} pixels")
+
+
 NETWORK_MANAGER = "org.freedesktop.NetworkManager"
 NETWORK_MANAGER_PATH = "/org/freedesktop/NetworkManager"
 LOGIN_MANAGER = "org.freedesktop.login1"

@@ -130,6 +130,15 @@ fetch('/report', {method: 'POST', body: JSON.stringify({kind: 'listening', where
 NESTED = FORGER % ("nested", LISTENING % "nested")
 CROSS = FORGER % ("cross", LISTENING % "cross")
 POPUP = FORGER % ("popup", "forge('forged in a popup');")
+# A page of the site without music, which goes where the test tells it next.
+PLAIN = """<!doctype html><p>no music here<script>
+(async () => {
+  for (;;) {
+    const where = await (await fetch('/next')).text();
+    if (where) { location.href = where; return; }
+  }
+})();
+</script>"""
 
 
 class MediaControlsTest(unittest.TestCase):
@@ -145,7 +154,7 @@ class MediaControlsTest(unittest.TestCase):
                  "/nested": ("text/html; charset=utf-8", NESTED.encode()),
                  "/cross": ("text/html; charset=utf-8", CROSS.encode()),
                  "/popup": ("text/html; charset=utf-8", POPUP.encode()),
-                 "/plain": ("text/html; charset=utf-8", b"<!doctype html><p>no music here")}
+                 "/plain": ("text/html; charset=utf-8", PLAIN.encode())}
         self.site = h.CommunitySite(extra=FRAME % h.SITE_PORT, pages=pages).__enter__()
         self.addCleanup(self.site.__exit__, None, None, None)
         self.program = d.start_program()
@@ -310,9 +319,15 @@ class MediaControlsTest(unittest.TestCase):
         self.assertEqual({r["channel"] for r in self.site.reports_of("done")}, {"undefined"})
         self.assertEqual(self.controls.players(), [PLAYER])
 
-        # The session ends with the site's document, and the player leaves the bus.
+        # The session ends with the site's document, and the player leaves the bus; the next
+        # session brings it back, under the same name and with the new document's track.
         self.site.tell_frame("go /plain")
         self.wait(lambda: self.controls.players() == [], "the player to leave")
+        self.site.tell_frame("/")
+        self.wait(lambda: self.controls.players() == [PLAYER], "the player to come back")
+        self.wait_title("第一首")
+        self.assertEqual(self.controls.properties(PLAYER, "org.mpris.MediaPlayer2")["Identity"],
+                         h.TITLE)
 
 
 if __name__ == "__main__":

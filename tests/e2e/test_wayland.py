@@ -1,5 +1,5 @@
 """The program as a native Wayland client of GNOME's compositor (tests/support/wayland_desktop.py),
-at the monitor scales of 1 and 2. Where the window is comes from the screen cast's frames: the
+at the monitor scales of 1, 2 and 1.5. Where the window is comes from the screen cast's frames: the
 framed site paints one colour, and the window is that colour's box with the page's 2 px rim
 around it. Positions are the monitor's pixels; sizes the page knows are logical ones."""
 

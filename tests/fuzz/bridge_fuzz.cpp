@@ -22,7 +22,7 @@
 #include "bridge/bridge_request.hpp"
 #include "bridge/page_bridge.hpp"
 #include "fuzz_check.hpp"
-#include "runtime/recording_fake.hpp"
+#include "recording_fake.hpp"
 
 namespace {
 

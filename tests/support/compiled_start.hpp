@@ -8,7 +8,7 @@
 
 namespace qorvi::test_support {
 
-using CompiledStart = std::pair<runtime::ShellBuilder, runtime::StartupContext>;
+using CompiledStart = std::pair<ShellBuilder, StartupContext>;
 
 // The builder and context that start-up hands to the run operation, caught on their way there,
 // so a test can drive a platform layer with the program's own settings. Nothing when start-up
@@ -16,7 +16,7 @@ using CompiledStart = std::pair<runtime::ShellBuilder, runtime::StartupContext>;
 inline std::optional<CompiledStart> compiled_start() {
     std::optional<CompiledStart> caught;
     start(
-        [&](runtime::ShellBuilder builder, runtime::StartupContext context) {
+        [&](ShellBuilder builder, StartupContext context) {
             caught.emplace(std::move(builder), std::move(context));
             return Failure{"caught"};
         },

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/gtk/gtk_shell.hpp"
-#include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/window/shell_window.hpp"
 
 namespace qorvi::gtk::testing {
 

@@ -29,9 +29,9 @@ DC_NAME, DC_PATH = MUTTER + ".DisplayConfig", "/org/gnome/Mutter/DisplayConfig"
 
 class WaylandDesktop:
     """mutter --headless --wayland --no-x11 on a private bus with PipeWire. At a scale of 2 the
-    monitor has twice the pixels each way, so that windows have the same room as at 1. Positions
-    given to and read from this desktop are the monitor's pixels. Use it as a context manager,
-    or call close()."""
+    monitor has twice the pixels each way (at 1.5, one and a half times), so that windows have
+    the same room as at 1. Positions given to and read from this desktop are the monitor's
+    pixels. Use it as a context manager, or call close()."""
 
     def __init__(self, scale=1):
         self.scale = scale

@@ -11,7 +11,7 @@
 #include "app/page_access_settings.hpp"
 #include "bridge/bridge_request.hpp"
 #include "bridge/page_bridge.hpp"
-#include "runtime/recording_fake.hpp"
+#include "recording_fake.hpp"
 #include "store/asset_table.hpp"
 #include "store/page_store.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "bridge/answer_script.hpp"
 #include "bridge/page_script.hpp"
-#include "runtime/recording_fake.hpp"
+#include "recording_fake.hpp"
 
 namespace qorvi::bridge {
 namespace {

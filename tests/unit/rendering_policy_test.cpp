@@ -1,4 +1,4 @@
-#include "window/rendering_policy.hpp"
+#include "web/rendering_policy.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <fstream>
 #include <random>
 
-#include "window/render_nodes.hpp"
+#include "web/render_nodes.hpp"
 
-namespace qorvi::window {
+namespace qorvi::web {
 namespace {
 
 namespace fs = std::filesystem;
@@ -213,4 +213,4 @@ TEST(RenderingPolicy, ChoosesFromTheMachineAndTheEnvironment) {
 }
 
 }  // namespace
-}  // namespace qorvi::window
+}  // namespace qorvi::web

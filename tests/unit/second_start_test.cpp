@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/recording_fake.hpp"
+#include "recording_fake.hpp"
 
 namespace qorvi::app {
 namespace {

@@ -8,11 +8,11 @@ namespace qorvi {
 namespace {
 
 TEST(Startup, HandsTheAssembledContextToTheRunOperation) {
-    std::optional<runtime::ShellBuilder> builder;
-    std::optional<runtime::StartupContext> context;
+    std::optional<ShellBuilder> builder;
+    std::optional<StartupContext> context;
     std::string err;
     const int status = start(
-        [&](runtime::ShellBuilder b, runtime::StartupContext c) {
+        [&](ShellBuilder b, StartupContext c) {
             builder = std::move(b);
             context = std::move(c);
             return Failure{"no display"};
@@ -40,6 +40,8 @@ TEST(Startup, HandsTheAssembledContextToTheRunOperation) {
     ASSERT_TRUE(context->assets);
     EXPECT_TRUE(context->assets->lookup("/index.html"));
     EXPECT_TRUE(context->open_pattern.matches("https://ab"));
+    // The community site the build was given travels with the rest.
+    EXPECT_EQ(context->community_url, app::community_url_text);
 }
 
 TEST(Startup, CompiledInTextThatDoesNotParseStopsBeforeRunning) {
@@ -50,12 +52,14 @@ TEST(Startup, CompiledInTextThatDoesNotParseStopsBeforeRunning) {
         {{.version = "1.0"}, "version"},
         {{.open_pattern = "^((mailto:\\w+)"}, "open pattern"},
         {{.dev_url = "localhost:1420"}, "development-server address"},
+        {{.community_url = "music.halvenro.com"}, "community site address"},
+        {{.community_url = "ftp://music.halvenro.com"}, "community site address"},
     };
     for (const auto& c : cases) {
         bool ran = false;
         std::string err;
         const int status = start(
-            [&](runtime::ShellBuilder, runtime::StartupContext) {
+            [&](ShellBuilder, StartupContext) {
                 ran = true;
                 return Failure{"unreachable"};
             },

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/recording_fake.hpp"
+#include "recording_fake.hpp"
 #include "tray/tray_handler.hpp"
 #include "tray/tray_menu.hpp"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/failure_notice.hpp"
-#include "platform/win32/wide_text.hpp"
+#include "platform/win32/app/failure_notice.hpp"
+#include "platform/win32/support/wide_text.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "compiled_start.hpp"
-#include "platform/win32/web_view.hpp"
-#include "platform/win32/wide_text.hpp"
+#include "platform/win32/support/wide_text.hpp"
+#include "platform/win32/web/web_view.hpp"
 #include "platform/win32/win32_shell.hpp"
 
 namespace qorvi::win32 {

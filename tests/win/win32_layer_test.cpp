@@ -17,15 +17,16 @@
 #include <vector>
 
 #include "compiled_start.hpp"
-#include "platform/win32/icon_image.hpp"
-#include "platform/win32/native_codes.hpp"
-#include "platform/win32/tray_icon.hpp"
-#include "platform/win32/tray_menu_native.hpp"
-#include "platform/win32/web_runtime.hpp"
-#include "platform/win32/web_view.hpp"
-#include "platform/win32/wide_text.hpp"
-#include "platform/win32/win32_handles.hpp"
+#include "platform/win32/support/wide_text.hpp"
+#include "platform/win32/support/win32_handles.hpp"
+#include "platform/win32/tray/native_tray_menu.hpp"
+#include "platform/win32/tray/tray_icon.hpp"
+#include "platform/win32/web/app_origin.hpp"
+#include "platform/win32/web/response_headers.hpp"
+#include "platform/win32/web/web_runtime.hpp"
 #include "platform/win32/win32_shell.hpp"
+#include "platform/win32/window/icon_image.hpp"
+#include "platform/win32/window/native_codes.hpp"
 #include "window/geometry.hpp"
 
 namespace qorvi::win32 {
@@ -34,7 +35,7 @@ namespace {
 using window::HitResult;
 using window::ResizeCursor;
 
-std::pair<runtime::ShellBuilder, runtime::StartupContext> compiled_start() {
+std::pair<ShellBuilder, StartupContext> compiled_start() {
     return std::move(*test_support::compiled_start());
 }
 

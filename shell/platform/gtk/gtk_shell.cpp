@@ -11,18 +11,13 @@
 
 #include "app/second_start.hpp"
 #include "bridge/page_script.hpp"
-#include "platform/gtk/display_backend.hpp"
-#include "platform/gtk/embedded_pages.hpp"
-#include "platform/gtk/gtk_window.hpp"
-#include "platform/gtk/memory_policy.hpp"
-#include "platform/gtk/rendering.hpp"
-#include "platform/gtk/tray_image.hpp"
+#include "platform/gtk/app/display_backend.hpp"
+#include "platform/gtk/app/embedded_image_memory.hpp"
+#include "platform/gtk/app/memory_policy.hpp"
+#include "platform/gtk/tray/tray_image.hpp"
+#include "platform/gtk/web/rendering.hpp"
 #include "window/edge_hit_test.hpp"
 #include "window/frame_recovery.hpp"
-
-#ifndef QORVI_COMMUNITY_URL
-#define QORVI_COMMUNITY_URL ""
-#endif
 
 namespace qorvi::gtk {
 namespace {
@@ -85,7 +80,7 @@ ObjectPtr<GDBusConnection> keep_session_bus_from_web_processes(std::string& addr
 
 }  // namespace
 
-Status start_toolkit(const runtime::StartupContext& context) {
+Status start_toolkit(const StartupContext& context) {
     // Names the desktop matches windows and launchers by.
     g_set_prgname(context.identity.identifier.c_str());
     static std::once_flag named;  // GLib allows the name to be set once per process
@@ -106,12 +101,12 @@ Status start_toolkit(const runtime::StartupContext& context) {
     return Done{};
 }
 
-GtkShell::GtkShell(runtime::ShellBuilder builder, runtime::StartupContext context)
+GtkShell::GtkShell(ShellBuilder builder, StartupContext context)
     : builder_(std::move(builder)),
       context_(std::move(context)),
       ui_thread_(std::this_thread::get_id()),
       token_(bridge::new_message_token()),
-      frame_address_(window::community_frame_address(QORVI_COMMUNITY_URL)),
+      frame_address_(window::community_frame_address(context_.community_url)),
       popup_rules_{context_.identity.product_name, parse_address(app_origin).value_or(Address{}),
                    &gestures_},
       bridge_(context_.settings.page_access, context_.open_pattern, app_origin) {}
@@ -173,7 +168,7 @@ Status GtkShell::create_web_context() {
     downloads_ = std::make_unique<DownloadSaver>(web_context_.get(), *notifications_, gestures_);
     media_ = std::make_unique<MediaChannel>(
         bus_.get(), MediaPlayer::Identity{context_.identity.product_name, id},
-        origin_of(QORVI_COMMUNITY_URL), app_origin,
+        origin_of(context_.community_url), app_origin,
         [this] { (void)app::handle_second_start(*this); });
     return Done{};
 }
@@ -200,6 +195,16 @@ Status GtkShell::create_windows() {
     for (const auto& settings : context_.settings.windows) {
         labels.push_back(settings.label);
     }
+    view_parts_ = WebViewParts{
+        .context = web_context_.get(),
+        .rendering = rendering_.rendering,
+        .media = media_.get(),
+        .popups = &popup_rules_,
+        .gestures = &gestures_,
+        .open_pattern = &context_.open_pattern,
+        .app_origin = popup_rules_.app_origin,
+        .frame_address = frame_address_,
+    };
     for (const auto& settings : context_.settings.windows) {
         // "index.html" and other paths name addresses on the page's origin.
         const bool absolute = settings.page.find("://") != std::string::npos;
@@ -208,9 +213,9 @@ Status GtkShell::create_windows() {
                                       ? std::string(app_origin) + "/"
                                       : std::string(app_origin) + "/" + settings.page;
         auto window =
-            GtkShellWindow::create(*this, settings, web_context_.get(),
+            GtkShellWindow::create(*this, settings, view_parts_,
                                    bridge::page_script(token_, labels, settings.label, app_origin,
-                                                       origin_of(QORVI_COMMUNITY_URL)),
+                                                       origin_of(context_.community_url)),
                                    start);
         if (!window) {
             return window.failure();
@@ -299,6 +304,10 @@ void GtkShell::on_page_text(const std::shared_ptr<GtkShellWindow>& window, std::
         return;
     }
     bridge_.handle_message(*this, window, *body);
+}
+
+Status GtkShell::open_outside(const std::string& address) {
+    return open_with_default_handler(address);
 }
 
 void GtkShell::on_window_destroyed(const std::string& label) {

@@ -11,36 +11,32 @@
 
 #include "bridge/page_bridge.hpp"
 #include "common/address.hpp"
-#include "platform/gtk/desktop_notifications.hpp"
-#include "platform/gtk/download_saver.hpp"
-#include "platform/gtk/glib_ptr.hpp"
-#include "platform/gtk/media_channel.hpp"
-#include "platform/gtk/popup_window.hpp"
-#include "platform/gtk/scheme_handler.hpp"
-#include "platform/gtk/tray_icon.hpp"
+#include "platform/gtk/download/desktop_notifications.hpp"
+#include "platform/gtk/download/download_saver.hpp"
+#include "platform/gtk/glib/glib_ptr.hpp"
+#include "platform/gtk/media/media_channel.hpp"
+#include "platform/gtk/tray/tray_icon.hpp"
+#include "platform/gtk/web/app_scheme.hpp"
+#include "platform/gtk/web/scheme_handler.hpp"
+#include "platform/gtk/web/web_view.hpp"
+#include "platform/gtk/window/popup_window.hpp"
+#include "platform/gtk/window/shell_window.hpp"
 #include "runtime/task_pool.hpp"
-#include "runtime/window_shell.hpp"
-#include "window/gesture_ledger.hpp"
-#include "window/rendering_policy.hpp"
+#include "startup_context.hpp"
+#include "web/gesture_ledger.hpp"
+#include "web/rendering_policy.hpp"
 
 namespace qorvi::gtk {
 
-class GtkShellWindow;
-
 // Opens the display and sets what every window of the run shares: the program's names and the
 // default window icon.
-Status start_toolkit(const runtime::StartupContext& context);
-
-// Origin of the page on Linux: the engine cannot intercept https, so the page has a scheme of
-// its own, registered as secure.
-inline constexpr const char* app_scheme = "qorvi";
-inline constexpr const char* app_origin = "qorvi://localhost";
+Status start_toolkit(const StartupContext& context);
 
 // The running program on Linux: owns the web context, the windows and the task pool, and is the
 // application handle the portable rules act through.
-class GtkShell final : public runtime::AppHandle {
+class GtkShell final : public runtime::AppHandle, public WindowHost {
 public:
-    GtkShell(runtime::ShellBuilder builder, runtime::StartupContext context);
+    GtkShell(ShellBuilder builder, StartupContext context);
     GtkShell(const GtkShell&) = delete;
     GtkShell& operator=(const GtkShell&) = delete;
     GtkShell(GtkShell&&) = delete;
@@ -64,33 +60,34 @@ public:
     Status open_with_default_handler(std::string address) override;
     [[noreturn]] void exit_process(int status) override;
 
-    // Called by a window with each text its top-level document posted.
-    void on_page_text(const std::shared_ptr<GtkShellWindow>& window, std::string_view text);
-    void on_window_destroyed(const std::string& label);
+    void on_page_text(const std::shared_ptr<GtkShellWindow>& window,
+                      std::string_view text) override;
+    Status open_outside(const std::string& address) override;
+    void on_window_destroyed(const std::string& label) override;
 
-    [[nodiscard]] const runtime::StartupContext& context() const { return context_; }
+    [[nodiscard]] const StartupContext& context() const { return context_; }
     [[nodiscard]] const Address& app_origin_address() const { return popup_rules_.app_origin; }
     // The address the page's community frame loads; empty in a build without a community site.
     [[nodiscard]] const std::string& community_frame_address() const { return frame_address_; }
     [[nodiscard]] const PopupRules& popup_rules() const { return popup_rules_; }
     // What the user's gestures in any view of the run have asked for.
-    [[nodiscard]] window::GestureLedger& gestures() { return gestures_; }
-    [[nodiscard]] const runtime::ShellBuilder& builder() const { return builder_; }
+    [[nodiscard]] web::GestureLedger& gestures() { return gestures_; }
+    [[nodiscard]] const ShellBuilder& builder() const { return builder_; }
     // How every web view of the run draws; chosen before the first one.
-    [[nodiscard]] const window::RenderingChoice& rendering() const { return rendering_; }
+    [[nodiscard]] const web::RenderingChoice& rendering() const { return rendering_; }
     [[nodiscard]] bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
     // Whether a tray icon is on screen now, to bring a hidden window back from.
-    [[nodiscard]] bool tray_shown() const { return tray_ && tray_->shown(); }
+    [[nodiscard]] bool tray_shown() const override { return tray_ && tray_->shown(); }
     // The community frame's media session, for the main window's web view to carry.
     [[nodiscard]] MediaChannel* media() const { return media_.get(); }
 
 private:
-    runtime::ShellBuilder builder_;
-    runtime::StartupContext context_;
+    ShellBuilder builder_;
+    StartupContext context_;
     std::thread::id ui_thread_;
     std::string token_;
     std::string frame_address_;
-    window::GestureLedger gestures_;
+    web::GestureLedger gestures_;
     PopupRules popup_rules_;
     bridge::PageBridge bridge_;
     std::unique_ptr<SchemeHandler> scheme_handler_;
@@ -101,7 +98,8 @@ private:
     std::string bus_address_;                    // the session bus, for programs the shell starts
     std::vector<std::string> engine_variables_;  // set for the engine only, not for them
     std::unique_ptr<MediaChannel> media_;
-    window::RenderingChoice rendering_;
+    WebViewParts view_parts_;  // for every window's view; complete once the windows are made
+    web::RenderingChoice rendering_;
     std::map<std::string, std::shared_ptr<GtkShellWindow>, std::less<>> windows_;
     std::unique_ptr<TrayIcon> tray_;
     runtime::TaskPool pool_{2};

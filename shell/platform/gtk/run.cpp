@@ -2,19 +2,19 @@
 
 #include <cstdio>
 
-#include "platform/gtk/display_backend.hpp"
+#include "platform/gtk/app/display_backend.hpp"
+#include "platform/gtk/app/host_lookup.hpp"
+#include "platform/gtk/app/memory_policy.hpp"
+#include "platform/gtk/app/single_instance.hpp"
 #include "platform/gtk/gtk_shell.hpp"
-#include "platform/gtk/host_lookup.hpp"
-#include "platform/gtk/memory_policy.hpp"
-#include "platform/gtk/single_instance.hpp"
-#include "runtime/window_shell.hpp"
+#include "startup_context.hpp"
 
-namespace qorvi::runtime {
+namespace qorvi {
 
 Failure run(ShellBuilder builder, StartupContext context) {
     gtk::return_large_blocks_when_freed();
     // Answered, where the desktop caches names, while the toolkit and the page start.
-    gtk::look_up_host_early(QORVI_COMMUNITY_URL);
+    gtk::look_up_host_early(context.community_url);
     const auto tokens = gtk::startup_tokens_from_environment();
     if (auto ready = gtk::start_toolkit(context); !ready) {
         return ready.failure();
@@ -52,4 +52,4 @@ Failure run(ShellBuilder builder, StartupContext context) {
     _exit(status);
 }
 
-}  // namespace qorvi::runtime
+}  // namespace qorvi

@@ -9,9 +9,10 @@
 
 #include "app/second_start.hpp"
 #include "bridge/page_script.hpp"
-#include "platform/win32/icon_image.hpp"
-#include "platform/win32/single_instance.hpp"
-#include "platform/win32/wide_text.hpp"
+#include "platform/win32/app/single_instance.hpp"
+#include "platform/win32/support/wide_text.hpp"
+#include "platform/win32/web/app_origin.hpp"
+#include "platform/win32/window/icon_image.hpp"
 
 namespace qorvi::win32 {
 namespace {
@@ -50,7 +51,7 @@ Status start_process() {
     return Done{};
 }
 
-Win32Shell::Win32Shell(runtime::ShellBuilder builder, runtime::StartupContext context)
+Win32Shell::Win32Shell(ShellBuilder builder, StartupContext context)
     : builder_(std::move(builder)),
       context_(std::move(context)),
       ui_thread_(GetCurrentThreadId()),

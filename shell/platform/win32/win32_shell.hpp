@@ -10,16 +10,13 @@
 #include <vector>
 
 #include "bridge/page_bridge.hpp"
-#include "platform/win32/tray_icon.hpp"
-#include "platform/win32/win32_handles.hpp"
-#include "platform/win32/win32_window.hpp"
-#include "runtime/window_shell.hpp"
+#include "platform/win32/support/win32_handles.hpp"
+#include "platform/win32/tray/tray_icon.hpp"
+#include "platform/win32/window/win32_window.hpp"
+#include "startup_context.hpp"
 #include "store/page_store.hpp"
 
 namespace qorvi::win32 {
-
-// The origin the page is served under on Windows: https on a name only this machine answers.
-inline constexpr const char* app_origin = "https://qorvi.localhost";
 
 // Process-wide start: per-monitor DPI awareness and a single-threaded COM apartment on the
 // calling thread, which becomes the UI thread.
@@ -29,7 +26,7 @@ Status start_process();
 // work over to the UI thread, and is the application handle the portable rules act through.
 class Win32Shell final : public runtime::AppHandle {
 public:
-    Win32Shell(runtime::ShellBuilder builder, runtime::StartupContext context);
+    Win32Shell(ShellBuilder builder, StartupContext context);
     Win32Shell(const Win32Shell&) = delete;
     Win32Shell& operator=(const Win32Shell&) = delete;
     Win32Shell(Win32Shell&&) = delete;
@@ -65,7 +62,7 @@ public:
 
     [[nodiscard]] std::shared_ptr<Win32Window> window(std::string_view label) const;
     [[nodiscard]] TrayIcon* tray() const { return tray_.get(); }
-    [[nodiscard]] const runtime::StartupContext& context() const { return context_; }
+    [[nodiscard]] const StartupContext& context() const { return context_; }
     [[nodiscard]] bool on_ui_thread() const { return GetCurrentThreadId() == ui_thread_; }
     [[nodiscard]] const std::string& message_token() const { return token_; }
     [[nodiscard]] const store::PageStore& page_store() const { return store_; }
@@ -73,8 +70,8 @@ public:
 private:
     static LRESULT CALLBACK task_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
-    runtime::ShellBuilder builder_;
-    runtime::StartupContext context_;
+    ShellBuilder builder_;
+    StartupContext context_;
     DWORD ui_thread_ = 0;
     std::string token_;
     bridge::PageBridge bridge_;

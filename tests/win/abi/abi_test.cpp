@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/webview2.hpp"
+#include "guid_text.hpp"
+#include "platform/win32/abi/webview2.hpp"
 
 namespace qorvi::win32::wv2 {
 namespace {
@@ -430,16 +431,6 @@ const std::vector<Declared>& declared() {
 #undef QORVI_SLOT
 // NOLINTEND(cppcoreguidelines-macro-usage)
 
-std::string iid_text(const IID& iid) {
-    std::array<char, 40> text{};
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the one formatter for this layout
-    std::snprintf(text.data(), text.size(), "%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
-                  static_cast<unsigned long>(iid.Data1), iid.Data2, iid.Data3, iid.Data4[0],
-                  iid.Data4[1], iid.Data4[2], iid.Data4[3], iid.Data4[4], iid.Data4[5],
-                  iid.Data4[6], iid.Data4[7]);
-    return text.data();
-}
-
 TEST(WebView2Declarations, EveryDeclaredMethodSitsInItsPublishedSlot) {
     const auto facts = published();
     ASSERT_FALSE(facts.empty());
@@ -480,7 +471,7 @@ TEST(WebView2Declarations, EveryDeclaredIdentifierIsThePublishedOne) {
     for (const auto& [iid, name] : cases) {
         const auto found = facts.find(name);
         ASSERT_NE(found, facts.end()) << name;
-        EXPECT_EQ(iid_text(*iid), found->second.iid) << name;
+        EXPECT_EQ(test_support::guid_text(*iid), found->second.iid) << name;
     }
 }
 

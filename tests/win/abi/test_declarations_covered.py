@@ -4,7 +4,7 @@ interface the header declares lists its methods in the published order (the head
 before an interface's last method, never skip one), and the slot test (abi_test.cpp) checks every
 one of them. A method added to the header without a place in both fails here.
 
-Environment: QORVI_WEBVIEW2_HEADER (shell/platform/win32/webview2.hpp).
+Environment: QORVI_WEBVIEW2_HEADER (shell/platform/win32/abi/webview2.hpp).
 """
 
 import os

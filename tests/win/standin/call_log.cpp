@@ -1,44 +1,14 @@
 #include "call_log.hpp"
 
 #include <array>
-#include <cstdio>
 #include <vector>
+
+#include "platform/win32/support/wide_text.hpp"
 
 namespace qorvi::standin {
 
 std::string utf8(const wchar_t* text) {
-    if (text == nullptr) {
-        return {};
-    }
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1) {
-        return {};
-    }
-    std::string out(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), bytes, nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(bytes) - 1);
-    return out;
-}
-
-std::wstring wide(const std::string& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int count =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), count);
-    return out;
-}
-
-std::string guid_text(REFIID iid) {
-    std::array<char, 40> text{};
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the one formatter for this layout
-    std::snprintf(text.data(), text.size(), "%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
-                  static_cast<unsigned long>(iid.Data1), iid.Data2, iid.Data3, iid.Data4[0],
-                  iid.Data4[1], iid.Data4[2], iid.Data4[3], iid.Data4[4], iid.Data4[5],
-                  iid.Data4[6], iid.Data4[7]);
-    return text.data();
+    return text == nullptr ? std::string() : win32::to_utf8(text);
 }
 
 std::string environment_text(const wchar_t* name) {
@@ -108,7 +78,7 @@ std::string CallLog::write_beside(const std::string& name, const std::string& by
     }
     const auto slash = path_.find_last_of(L"\\/");
     const std::wstring folder = slash == std::wstring::npos ? L"." : path_.substr(0, slash);
-    const std::wstring target = folder + L"\\" + wide(name);
+    const std::wstring target = folder + L"\\" + win32::to_wide(name);
     const HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

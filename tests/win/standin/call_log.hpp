@@ -8,9 +8,8 @@
 
 namespace qorvi::standin {
 
+// A text the program passed, as UTF-8; a null pointer is an empty text.
 std::string utf8(const wchar_t* text);
-std::wstring wide(const std::string& text);
-std::string guid_text(REFIID iid);
 // A variable of the process's environment, as UTF-8; empty when unset.
 std::string environment_text(const wchar_t* name);
 

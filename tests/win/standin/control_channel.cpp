@@ -13,6 +13,7 @@
 #include "dispatcher.hpp"
 #include "environment.hpp"
 #include "import_hooks.hpp"
+#include "platform/win32/support/wide_text.hpp"
 #include "references.hpp"
 #include "web_view.hpp"
 
@@ -133,9 +134,9 @@ nlohmann::json run(const nlohmann::json& command) {
         return {{"held", held_objects()}, {"live", live_objects()}};
     }
     if (what == "open_other") {
-        return {{"opened",
-                 open_other(wide(command.value("class", "QorviStandInOther")),
-                            wide(command.value("title", "stand-in other window"))) != nullptr}};
+        return {{"opened", open_other(win32::to_wide(command.value("class", "QorviStandInOther")),
+                                      win32::to_wide(command.value(
+                                          "title", "stand-in other window"))) != nullptr}};
     }
     if (what == "close_other") {
         if (other_window() != nullptr) {
@@ -169,30 +170,32 @@ nlohmann::json run(const nlohmann::json& command) {
         return {{"error", "no open web view"}};
     }
     if (what == "request") {
-        return view->fire_request({wide(command.at("uri").get<std::string>()),
+        return view->fire_request({win32::to_wide(command.at("uri").get<std::string>()),
                                    command.value("kind", 1), command.value("context", 0),
                                    headers_of(command)});
     }
     if (what == "message") {
-        const std::wstring source = wide(command.at("source").get<std::string>());
+        const std::wstring source = win32::to_wide(command.at("source").get<std::string>());
         if (command.contains("text")) {
             const std::string text = command.at("text").get<std::string>();
-            return view->fire_message(source, wide(nlohmann::json(text).dump()), wide(text));
+            return view->fire_message(source, win32::to_wide(nlohmann::json(text).dump()),
+                                      win32::to_wide(text));
         }
-        return view->fire_message(source, wide(command.at("json").get<std::string>()),
+        return view->fire_message(source, win32::to_wide(command.at("json").get<std::string>()),
                                   std::nullopt);
     }
     if (what == "navigate") {
-        return view->fire_navigation(wide(command.at("uri").get<std::string>()),
+        return view->fire_navigation(win32::to_wide(command.at("uri").get<std::string>()),
                                      command.value("user", false), command.value("frame", false),
                                      headers_of(command), command.value("document", true));
     }
     if (what == "load_page") {
-        return view->load_page(wide(command.value("uri", "")), command.value("referer", "full"),
-                               command.value("order", "after"));
+        return view->load_page(win32::to_wide(command.value("uri", "")),
+                               command.value("referer", "full"), command.value("order", "after"));
     }
     if (what == "frame_load") {
-        nlohmann::json out = view->start_frame(wide(command.at("uri").get<std::string>()));
+        nlohmann::json out =
+            view->start_frame(win32::to_wide(command.at("uri").get<std::string>()));
         if (!out["cancelled"].get<bool>() && command.value("complete", true)) {
             out["completed"] = view->complete_frame(ending_of(command));
         }
@@ -214,7 +217,7 @@ nlohmann::json run(const nlohmann::json& command) {
         return view->fire_full_screen(command.value("full", true));
     }
     if (what == "new_window") {
-        return view->fire_new_window(wide(command.at("uri").get<std::string>()));
+        return view->fire_new_window(win32::to_wide(command.at("uri").get<std::string>()));
     }
     if (what == "close_parent") {
         return {{"posted", PostMessageW(view->parent(), WM_CLOSE, 0, 0) != FALSE}};

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/win32/support/wide_text.hpp"
+
 namespace qorvi::standin {
 
 HRESULT give_text(const std::wstring& text, LPWSTR* out) {
@@ -65,7 +67,7 @@ HRESULT RequestHeaders::GetHeader(LPCWSTR name, LPWSTR* value) {
         }
         return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
     }
-    return give_text(wide(found->second), value);
+    return give_text(win32::to_wide(found->second), value);
 }
 
 Request::Request(std::wstring uri, std::map<std::string, std::string> headers)

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "offered.hpp"
-#include "platform/win32/webview2.hpp"
+#include "platform/win32/abi/webview2.hpp"
 #include "references.hpp"
 
 namespace qorvi::standin {

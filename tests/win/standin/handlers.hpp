@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win32/webview2.hpp"
+#include "platform/win32/abi/webview2.hpp"
 #include "references.hpp"
 
 namespace qorvi::standin {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "call_log.hpp"
+#include "guid_text.hpp"
 
 namespace qorvi::standin {
 
@@ -46,7 +47,7 @@ public:
             return E_POINTER;
         }
         const bool given = IsEqualIID(iid, IID_IUnknown) || provides(iid);
-        CallLog::instance().call(name(), "QueryInterface", {guid_text(iid), given});
+        CallLog::instance().call(name(), "QueryInterface", {test_support::guid_text(iid), given});
         if (!given) {
             *out = nullptr;
             return E_NOINTERFACE;

@@ -7,6 +7,7 @@
 #include "dispatcher.hpp"
 #include "environment.hpp"
 #include "offered.hpp"
+#include "platform/win32/support/wide_text.hpp"
 
 namespace qorvi::standin {
 namespace {
@@ -295,7 +296,8 @@ nlohmann::json WebView::load_page(const std::wstring& given, const std::string& 
             } else if (referer == "origin") {
                 headers["Referer"] = origin + "/";
             }
-            out["resources"].push_back(fire_request({wide(address), 1, context, headers}));
+            out["resources"].push_back(
+                fire_request({win32::to_wide(address), 1, context, headers}));
         }
     }
     return out;

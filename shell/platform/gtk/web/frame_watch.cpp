@@ -1,0 +1,276 @@
+#include "platform/gtk/web/frame_watch.hpp"
+
+#include <array>
+
+#include "window/frame_error_view.hpp"
+
+namespace qorvi::gtk {
+namespace {
+
+using window::FrameFailure;
+
+FrameFailure failure_of(const GError* error) {
+    if (error == nullptr) {
+        return FrameFailure::Other;
+    }
+    if (error->domain == G_RESOLVER_ERROR) {
+        return FrameFailure::NameNotResolved;
+    }
+    if (error->domain == G_TLS_ERROR) {
+        return FrameFailure::Tls;
+    }
+    if (error->domain == G_IO_ERROR) {
+        switch (error->code) {
+            case G_IO_ERROR_CONNECTION_REFUSED:
+                return FrameFailure::Refused;
+            case G_IO_ERROR_HOST_NOT_FOUND:
+                return FrameFailure::NameNotResolved;
+            case G_IO_ERROR_HOST_UNREACHABLE:
+            case G_IO_ERROR_NETWORK_UNREACHABLE:
+                return FrameFailure::Unreachable;
+            case G_IO_ERROR_TIMED_OUT:
+                return FrameFailure::NoAnswer;
+            case G_IO_ERROR_CONNECTION_CLOSED:
+            case G_IO_ERROR_PARTIAL_INPUT:
+                return FrameFailure::Dropped;
+            default:
+                break;
+        }
+    }
+    return FrameFailure::Other;
+}
+
+// Failures that are no failure of the site: a load replaced by another (a retry, a reload) or
+// turned into something else by a policy (a download).
+bool is_interruption(const GError* error) {
+    return error != nullptr && ((error->domain == WEBKIT_NETWORK_ERROR &&
+                                 error->code == WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                                error->domain == WEBKIT_POLICY_ERROR);
+}
+
+guint milliseconds(std::chrono::milliseconds wait) {
+    return static_cast<guint>(wait.count());
+}
+
+}  // namespace
+
+FrameWatch::FrameWatch(WebKitWebView* view, WebKitUserContentManager* content,
+                       const std::string& app_origin, std::string frame_address)
+    : view_(view),
+      content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content))),
+      frame_address_(std::move(frame_address)),
+      started_handler_(g_signal_connect(view, "resource-load-started",
+                                        G_CALLBACK(&FrameWatch::on_resource_started), this)),
+      network_handlers_{
+          // Where the network monitor watches the kernel's routes, it says so by this signal;
+          // where it asks the network manager, only by its two properties.
+          g_signal_connect(g_network_monitor_get_default(), "network-changed",
+                           G_CALLBACK(&FrameWatch::on_network_changed), this),
+          g_signal_connect(g_network_monitor_get_default(), "notify::network-available",
+                           G_CALLBACK(&FrameWatch::on_network_property), this),
+          g_signal_connect(g_network_monitor_get_default(), "notify::connectivity",
+                           G_CALLBACK(&FrameWatch::on_network_property), this)} {
+    const std::string world(window::frame_view_world_name);
+    const std::string handler(window::frame_view_handler_name);
+    const std::string signal = "script-message-received::" + handler;
+    // Connected before the channel exists, so no early text is lost. Only scripts of the
+    // shell's world can post to it.
+    retry_handler_ =
+        g_signal_connect(content, signal.c_str(), G_CALLBACK(&FrameWatch::on_retry_asked), this);
+    webkit_user_content_manager_register_script_message_handler_in_world(content, handler.c_str(),
+                                                                         world.c_str());
+    const std::string source = window::frame_error_view_script(app_origin);
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+
+    // Waking from sleep: the network may look unchanged, but the site has been away.
+    system_bus_ = new_cancellable();
+    g_bus_get(G_BUS_TYPE_SYSTEM, system_bus_.get(), &FrameWatch::on_system_bus, this);
+}
+
+FrameWatch::~FrameWatch() {
+    drop_resource();
+    g_signal_handler_disconnect(view_, started_handler_);
+    g_signal_handler_disconnect(content_.get(), retry_handler_);
+    for (const gulong handler : network_handlers_) {
+        g_signal_handler_disconnect(g_network_monitor_get_default(), handler);
+    }
+}
+
+void FrameWatch::on_resource_started(WebKitWebView* /*view*/, WebKitWebResource* resource,
+                                     WebKitURIRequest* request, gpointer self) {
+    const char* uri = webkit_uri_request_get_uri(request);
+    auto* watch = static_cast<FrameWatch*>(self);
+    if (uri != nullptr && uri == watch->frame_address_) {
+        watch->follow(resource);
+    }
+}
+
+void FrameWatch::follow(WebKitWebResource* resource) {
+    drop_resource();
+    retry_wait_.reset();
+    recovery_.load_started();
+    resource_ = ObjectPtr<WebKitWebResource>(WEBKIT_WEB_RESOURCE(g_object_ref(resource)));
+    g_signal_connect(resource, "failed", G_CALLBACK(&FrameWatch::on_failed), this);
+    g_signal_connect(resource, "failed-with-tls-errors", G_CALLBACK(&FrameWatch::on_tls_failed),
+                     this);
+    g_signal_connect(resource, "finished", G_CALLBACK(&FrameWatch::on_finished), this);
+    g_signal_connect(resource, "notify::response", G_CALLBACK(&FrameWatch::on_response), this);
+    wait_for_answer();
+}
+
+void FrameWatch::wait_for_answer() {
+    answer_wait_ = GlibId<&g_source_remove>(g_timeout_add(
+        milliseconds(window::FrameRecovery::answer_limit),
+        [](gpointer data) -> gboolean {
+            auto* self = static_cast<FrameWatch*>(data);
+            (void)self->answer_wait_.forget();  // GLib drops the source on return
+            self->late_ = true;
+            self->fail(FrameFailure::NoAnswer);
+            return G_SOURCE_REMOVE;
+        },
+        this));
+}
+
+void FrameWatch::drop_resource() {
+    if (resource_) {
+        g_signal_handlers_disconnect_by_data(resource_.get(), this);
+        resource_.reset();
+    }
+    failed_ = false;
+    late_ = false;
+}
+
+void FrameWatch::on_failed(WebKitWebResource* /*resource*/, GError* error, gpointer self) {
+    auto* watch = static_cast<FrameWatch*>(self);
+    if (is_interruption(error)) {
+        watch->drop_resource();  // whatever replaced the load is followed on its own
+        return;
+    }
+    watch->engine_failed(failure_of(error));
+}
+
+void FrameWatch::on_tls_failed(WebKitWebResource* /*resource*/, GTlsCertificate* /*certificate*/,
+                               GTlsCertificateFlags /*errors*/, gpointer self) {
+    static_cast<FrameWatch*>(self)->engine_failed(FrameFailure::Tls);
+}
+
+// The engine reports "finished" after a failure too.
+void FrameWatch::on_finished(WebKitWebResource* /*resource*/, gpointer self) {
+    auto* watch = static_cast<FrameWatch*>(self);
+    if (!watch->failed_) {
+        watch->answered();
+    }
+    watch->drop_resource();
+}
+
+// The answer has begun: from here on the engine reports how the document ends.
+void FrameWatch::on_response(GObject* /*resource*/, GParamSpec* /*spec*/, gpointer self) {
+    static_cast<FrameWatch*>(self)->answer_wait_.reset();
+}
+
+void FrameWatch::engine_failed(FrameFailure failure) {
+    if (failed_) {
+        return;  // a TLS failure is reported twice
+    }
+    failed_ = true;
+    if (!late_) {  // else the view is up and the retry set already
+        fail(failure);
+    }
+}
+
+void FrameWatch::fail(FrameFailure failure) {
+    answer_wait_.reset();
+    evaluate(window::show_frame_error_script(window::failure_reason(failure)));
+    retry_wait_ = GlibId<&g_source_remove>(g_timeout_add(
+        milliseconds(recovery_.failed()),
+        [](gpointer data) -> gboolean {
+            auto* self = static_cast<FrameWatch*>(data);
+            (void)self->retry_wait_.forget();
+            self->retry();
+            return G_SOURCE_REMOVE;
+        },
+        this));
+}
+
+void FrameWatch::answered() {
+    answer_wait_.reset();
+    retry_wait_.reset();
+    recovery_.answered();
+    evaluate(window::hide_frame_error_script());
+}
+
+void FrameWatch::retry() {
+    if (!recovery_.retry_now()) {
+        return;  // a load is under way, or the frame is live
+    }
+    retry_wait_.reset();
+    // From now on a load is under way, whatever else asks for a retry before the engine starts
+    // it. Should none start (the page has no frame yet), the wait for its answer runs out and
+    // the frame is retried later.
+    recovery_.load_started();
+    wait_for_answer();
+    evaluate(window::reload_frame_script(frame_address_));
+}
+
+void FrameWatch::evaluate(const std::string& script) {
+    const std::string world(window::frame_view_world_name);
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                        world.c_str(), nullptr, nullptr, nullptr, nullptr);
+}
+
+void FrameWatch::on_retry_asked(WebKitUserContentManager* /*manager*/,
+                                WebKitJavascriptResult* result, gpointer self) {
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (jsc_value_is_string(value) == FALSE) {
+        return;
+    }
+    const GCharPtr text(jsc_value_to_string(value));
+    if (text && std::string_view(text.get()) == window::frame_view_retry_text) {
+        static_cast<FrameWatch*>(self)->retry();
+    }
+}
+
+void FrameWatch::on_network_changed(GNetworkMonitor* /*monitor*/, gboolean available,
+                                    gpointer self) {
+    if (available != FALSE) {
+        static_cast<FrameWatch*>(self)->retry();
+    }
+}
+
+void FrameWatch::on_network_property(GObject* monitor, GParamSpec* /*spec*/, gpointer self) {
+    on_network_changed(G_NETWORK_MONITOR(monitor),
+                       g_network_monitor_get_network_available(G_NETWORK_MONITOR(monitor)), self);
+}
+
+void FrameWatch::on_system_bus(GObject* /*source*/, GAsyncResult* result, gpointer self) {
+    GError* raw = nullptr;
+    const auto bus = adopt(g_bus_get_finish(result, &raw));
+    const GErrorPtr error(raw);
+    if (!bus) {
+        return;  // cancelled with the watch, or no system bus: no word of waking then
+    }
+    auto* watch = static_cast<FrameWatch*>(self);
+    watch->wake_ = SignalSubscription(
+        bus.get(),
+        g_dbus_connection_signal_subscribe(
+            bus.get(), "org.freedesktop.login1", "org.freedesktop.login1.Manager",
+            "PrepareForSleep", "/org/freedesktop/login1", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+            [](GDBusConnection* /*bus*/, const gchar* /*sender*/, const gchar* /*path*/,
+               const gchar* /*interface*/, const gchar* /*signal*/, GVariant* parameters,
+               gpointer data) {
+                gboolean going_to_sleep = TRUE;
+                if (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)")) != FALSE) {
+                    g_variant_get(parameters, "(b)", &going_to_sleep);
+                }
+                if (going_to_sleep == FALSE) {
+                    static_cast<FrameWatch*>(data)->retry();
+                }
+            },
+            watch, nullptr));
+}
+
+}  // namespace qorvi::gtk
