@@ -8,9 +8,11 @@
 
 #include "app/page_access_settings.hpp"
 #include "window/edge_hit_test.hpp"
+#include "window/frame_document.hpp"
 #include "window/frame_error_view.hpp"
 #include "window/frame_recovery.hpp"
 #include "window/geometry.hpp"
+#include "window/page_areas.hpp"
 #include "window/popup_size.hpp"
 
 namespace qorvi::window {
@@ -331,9 +333,21 @@ TEST(FrameRecovery, CommunityFrameAddressIsTheSitesOriginWithThePagesQuery) {
     }
 }
 
+// Every name of the form __QORVI_..._ in a script, in order.
+std::vector<std::string> placeholders_in(const std::string& script) {
+    std::vector<std::string> found;
+    for (auto at = script.find("__QORVI_"); at != std::string::npos;
+         at = script.find("__QORVI_", at + 1)) {
+        const auto end = script.find("__", at + 8);
+        found.push_back(script.substr(at, end == std::string::npos ? end : end + 2 - at));
+    }
+    return found;
+}
+
 TEST(FrameErrorView, ScriptsCarryTheirTextsAsStringsWhateverTheyHold) {
     const auto view = frame_error_view_script("qorvi://localhost");
-    EXPECT_EQ(view.find("__QORVI_"), view.find("__QORVI_FRAME_VIEW__")) << "a placeholder left";
+    // The view's global, which the shell's calls name, and no placeholder left anywhere.
+    EXPECT_EQ(placeholders_in(view), std::vector<std::string>{"__QORVI_FRAME_VIEW__"});
     EXPECT_NE(view.find("\"qorvi://localhost\""), std::string::npos);
     // A reason or address with quotes, backslashes or a line break stays one string literal.
     EXPECT_EQ(show_frame_error_script("a\"b\\c\n"),
@@ -342,6 +356,53 @@ TEST(FrameErrorView, ScriptsCarryTheirTextsAsStringsWhateverTheyHold) {
     EXPECT_NE(
         reload_frame_script("https://x/?a=\"b").find("const address = \"https://x/?a=\\\"b\";"),
         std::string::npos);
+}
+
+TEST(FrameDocument, TheScriptNamesThePagesOriginAndItsChannel) {
+    const auto script = frame_document_script("qorvi://local\"host");
+    EXPECT_EQ(placeholders_in(script), std::vector<std::string>{});
+    EXPECT_NE(script.find("ancestors[0] !== \"qorvi://local\\\"host\""), std::string::npos)
+        << script;
+    EXPECT_NE(script.find("handlers." + std::string(frame_document_handler_name)),
+              std::string::npos);
+}
+
+// The page as its style sheet lays it out, 1520 × 780 CSS pixels: the left drag area a quarter of
+// the width, the right group 150 px, both 56 px high, the buttons (108 px, 10 px short of the
+// right edge) 60 px high, the 2 px rim.
+TEST(PageAreas, TheTitleBarAndRimAreTheProgramsTheRestIsTheFrames) {
+    const struct {
+        double x, y;
+        PageArea area;
+    } cases[] = {
+        {0, 0, PageArea::TitleBar},
+        {379.9, 55.9, PageArea::TitleBar},  // the left drag area's far corner
+        {380, 30, PageArea::Frame},         // between the two areas: the site's
+        {379, 56, PageArea::Frame},
+        {760, 30, PageArea::Frame},
+        {1369.9, 30, PageArea::Frame},
+        {1370, 30, PageArea::TitleBar},  // the right group's free part, left of the buttons
+        {1515, 55, PageArea::TitleBar},  // and right of them
+        {1402, 59, PageArea::TitleBar},  // a button's lower 4 px, below the group
+        {1509.9, 59.9, PageArea::TitleBar},
+        {1401.9, 58, PageArea::Frame},
+        {1510, 57, PageArea::Frame},
+        {1450, 60, PageArea::Frame},
+        {1, 400, PageArea::Rim},
+        {760, 1, PageArea::Rim},
+        {1518, 400, PageArea::Rim},
+        {760, 778, PageArea::Rim},
+        {2, 400, PageArea::Frame},
+        {1517.9, 777.9, PageArea::Frame},
+        {-5, 400, PageArea::Rim},  // outside the page
+        {760, 900, PageArea::Rim},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(page_area_at(c.x, c.y, 1520, 780), c.area) << c.x << ", " << c.y;
+    }
+    // The drag area is a quarter of whatever width the window has.
+    EXPECT_EQ(page_area_at(300, 30, 1102, 638), PageArea::Frame);
+    EXPECT_EQ(page_area_at(275, 30, 1102, 638), PageArea::TitleBar);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "platform/gtk/web/frame_watch.hpp"
 
+#include <libsoup/soup.h>
+
 #include <array>
 
+#include "window/frame_document.hpp"
 #include "window/frame_error_view.hpp"
 
 namespace qorvi::gtk {
@@ -48,6 +51,27 @@ bool is_interruption(const GError* error) {
                                 error->domain == WEBKIT_POLICY_ERROR);
 }
 
+// Whether a request is the document of a frame's navigation, by the fetch metadata the engine
+// gives it and no page script can set. Without any (the engine sends none to an address that is
+// not potentially trustworthy, such as plain http to a remote host) the navigation the engine
+// decided just before is all there is to go by.
+bool is_frame_document(WebKitURIRequest* request) {
+    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+    const char* destination =
+        headers != nullptr ? soup_message_headers_get_one(headers, "Sec-Fetch-Dest") : nullptr;
+    return destination == nullptr || g_ascii_strcasecmp(destination, "iframe") == 0 ||
+           g_ascii_strcasecmp(destination, "frame") == 0;
+}
+
+void add_world_script(WebKitUserContentManager* content, const std::string& source,
+                      WebKitUserContentInjectedFrames frames, const std::string& world) {
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr,
+        nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
 guint milliseconds(std::chrono::milliseconds wait) {
     return static_cast<guint>(wait.count());
 }
@@ -59,6 +83,10 @@ FrameWatch::FrameWatch(WebKitWebView* view, WebKitUserContentManager* content,
     : view_(view),
       content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content))),
       frame_address_(std::move(frame_address)),
+      policy_handler_(
+          g_signal_connect(view, "decide-policy", G_CALLBACK(&FrameWatch::on_decide_policy), this)),
+      load_handler_(
+          g_signal_connect(view, "load-changed", G_CALLBACK(&FrameWatch::on_load_changed), this)),
       started_handler_(g_signal_connect(view, "resource-load-started",
                                         G_CALLBACK(&FrameWatch::on_resource_started), this)),
       network_handlers_{
@@ -72,19 +100,22 @@ FrameWatch::FrameWatch(WebKitWebView* view, WebKitUserContentManager* content,
                            G_CALLBACK(&FrameWatch::on_network_property), this)} {
     const std::string world(window::frame_view_world_name);
     const std::string handler(window::frame_view_handler_name);
-    const std::string signal = "script-message-received::" + handler;
-    // Connected before the channel exists, so no early text is lost. Only scripts of the
-    // shell's world can post to it.
-    retry_handler_ =
-        g_signal_connect(content, signal.c_str(), G_CALLBACK(&FrameWatch::on_retry_asked), this);
+    const std::string document_handler(window::frame_document_handler_name);
+    // Connected before the channels exist, so no early text is lost. Only scripts of the
+    // shell's world can post to them.
+    retry_handler_ = g_signal_connect(content, ("script-message-received::" + handler).c_str(),
+                                      G_CALLBACK(&FrameWatch::on_retry_asked), this);
+    document_handler_ =
+        g_signal_connect(content, ("script-message-received::" + document_handler).c_str(),
+                         G_CALLBACK(&FrameWatch::on_frame_document), this);
     webkit_user_content_manager_register_script_message_handler_in_world(content, handler.c_str(),
                                                                          world.c_str());
-    const std::string source = window::frame_error_view_script(app_origin);
-    WebKitUserScript* script = webkit_user_script_new_for_world(
-        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+    webkit_user_content_manager_register_script_message_handler_in_world(
+        content, document_handler.c_str(), world.c_str());
+    add_world_script(content, window::frame_error_view_script(app_origin),
+                     WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, world);
+    add_world_script(content, window::frame_document_script(app_origin),
+                     WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, world);
 
     // Waking from sleep: the network may look unchanged, but the site has been away.
     system_bus_ = new_cancellable();
@@ -93,10 +124,41 @@ FrameWatch::FrameWatch(WebKitWebView* view, WebKitUserContentManager* content,
 
 FrameWatch::~FrameWatch() {
     drop_resource();
-    g_signal_handler_disconnect(view_, started_handler_);
+    for (const gulong handler : {policy_handler_, load_handler_, started_handler_}) {
+        g_signal_handler_disconnect(view_, handler);
+    }
     g_signal_handler_disconnect(content_.get(), retry_handler_);
+    g_signal_handler_disconnect(content_.get(), document_handler_);
     for (const gulong handler : network_handlers_) {
         g_signal_handler_disconnect(g_network_monitor_get_default(), handler);
+    }
+}
+
+gboolean FrameWatch::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, gpointer self) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        return FALSE;
+    }
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    auto* watch = static_cast<FrameWatch*>(self);
+    // A redirect goes on in the load that is followed already.
+    if (uri != nullptr && uri == watch->frame_address_ &&
+        webkit_navigation_action_is_redirect(action) == FALSE) {
+        watch->navigation_asked_ = true;
+    }
+    return FALSE;
+}
+
+// The page's own document changed (a reload, a restart after its web process died): its frame
+// starts again from nothing, and the view went with the old document.
+void FrameWatch::on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        auto* watch = static_cast<FrameWatch*>(self);
+        watch->frame_shown_ = false;
+        watch->view_shown_ = false;
+        watch->navigation_asked_ = false;
     }
 }
 
@@ -104,22 +166,28 @@ void FrameWatch::on_resource_started(WebKitWebView* /*view*/, WebKitWebResource*
                                      WebKitURIRequest* request, gpointer self) {
     const char* uri = webkit_uri_request_get_uri(request);
     auto* watch = static_cast<FrameWatch*>(self);
-    if (uri != nullptr && uri == watch->frame_address_) {
+    if (uri != nullptr && uri == watch->frame_address_ && watch->navigation_asked_ &&
+        is_frame_document(request)) {
+        watch->navigation_asked_ = false;
         watch->follow(resource);
     }
 }
 
 void FrameWatch::follow(WebKitWebResource* resource) {
     drop_resource();
-    retry_wait_.reset();
-    recovery_.load_started();
     resource_ = ObjectPtr<WebKitWebResource>(WEBKIT_WEB_RESOURCE(g_object_ref(resource)));
     g_signal_connect(resource, "failed", G_CALLBACK(&FrameWatch::on_failed), this);
     g_signal_connect(resource, "failed-with-tls-errors", G_CALLBACK(&FrameWatch::on_tls_failed),
                      this);
     g_signal_connect(resource, "finished", G_CALLBACK(&FrameWatch::on_finished), this);
     g_signal_connect(resource, "notify::response", G_CALLBACK(&FrameWatch::on_response), this);
-    wait_for_answer();
+    fills_frame_ = !frame_shown_;
+    if (fills_frame_) {
+        // Until it answers, the frame shows nothing at all.
+        retry_wait_.reset();
+        recovery_.load_started();
+        wait_for_answer();
+    }
 }
 
 void FrameWatch::wait_for_answer() {
@@ -140,6 +208,8 @@ void FrameWatch::drop_resource() {
         g_signal_handlers_disconnect_by_data(resource_.get(), this);
         resource_.reset();
     }
+    fills_frame_ = false;
+    started_ = false;
     failed_ = false;
     late_ = false;
 }
@@ -147,10 +217,25 @@ void FrameWatch::drop_resource() {
 void FrameWatch::on_failed(WebKitWebResource* /*resource*/, GError* error, gpointer self) {
     auto* watch = static_cast<FrameWatch*>(self);
     if (is_interruption(error)) {
-        watch->drop_resource();  // whatever replaced the load is followed on its own
+        watch->interrupted();
         return;
     }
     watch->engine_failed(failure_of(error));
+}
+
+// A load that ends without an answer, replaced or turned into something else, takes its wait
+// with it: whatever replaced it is followed on its own.
+void FrameWatch::interrupted() {
+    const bool waited = fills_frame_ && !late_;
+    drop_resource();
+    if (!waited) {
+        return;
+    }
+    answer_wait_.reset();
+    if (view_shown_) {
+        // A retry that came to nothing: the view stays, and so does its next retry.
+        fail(last_failure_);
+    }
 }
 
 void FrameWatch::on_tls_failed(WebKitWebResource* /*resource*/, GTlsCertificate* /*certificate*/,
@@ -169,7 +254,10 @@ void FrameWatch::on_finished(WebKitWebResource* /*resource*/, gpointer self) {
 
 // The answer has begun: from here on the engine reports how the document ends.
 void FrameWatch::on_response(GObject* /*resource*/, GParamSpec* /*spec*/, gpointer self) {
-    static_cast<FrameWatch*>(self)->answer_wait_.reset();
+    auto* watch = static_cast<FrameWatch*>(self);
+    if (watch->fills_frame_) {
+        watch->answer_wait_.reset();
+    }
 }
 
 void FrameWatch::engine_failed(FrameFailure failure) {
@@ -177,6 +265,9 @@ void FrameWatch::engine_failed(FrameFailure failure) {
         return;  // a TLS failure is reported twice
     }
     failed_ = true;
+    if (!fills_frame_ && !started_) {
+        return;  // the frame keeps the document it shows, and the user loses nothing
+    }
     if (!late_) {  // else the view is up and the retry set already
         fail(failure);
     }
@@ -184,6 +275,10 @@ void FrameWatch::engine_failed(FrameFailure failure) {
 
 void FrameWatch::fail(FrameFailure failure) {
     answer_wait_.reset();
+    // What the frame shows now, if anything, is no document the user can use.
+    frame_shown_ = false;
+    view_shown_ = true;
+    last_failure_ = failure;
     evaluate(window::show_frame_error_script(window::failure_reason(failure)));
     retry_wait_ = GlibId<&g_source_remove>(g_timeout_add(
         milliseconds(recovery_.failed()),
@@ -200,6 +295,7 @@ void FrameWatch::answered() {
     answer_wait_.reset();
     retry_wait_.reset();
     recovery_.answered();
+    view_shown_ = false;
     evaluate(window::hide_frame_error_script());
 }
 
@@ -231,6 +327,25 @@ void FrameWatch::on_retry_asked(WebKitUserContentManager* /*manager*/,
     const GCharPtr text(jsc_value_to_string(value));
     if (text && std::string_view(text.get()) == window::frame_view_retry_text) {
         static_cast<FrameWatch*>(self)->retry();
+    }
+}
+
+void FrameWatch::on_frame_document(WebKitUserContentManager* /*manager*/,
+                                   WebKitJavascriptResult* result, gpointer self) {
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (jsc_value_is_string(value) == FALSE) {
+        return;
+    }
+    const GCharPtr address(jsc_value_to_string(value));
+    auto* watch = static_cast<FrameWatch*>(self);
+    watch->frame_shown_ = true;
+    const char* followed =
+        watch->resource_ ? webkit_web_resource_get_uri(watch->resource_.get()) : nullptr;
+    if (address && followed != nullptr && std::string_view(address.get()) == followed) {
+        watch->started_ = true;
+        if (watch->fills_frame_) {
+            watch->answer_wait_.reset();
+        }
     }
 }
 

@@ -17,6 +17,19 @@ namespace qorvi::gtk {
 // the load fails or no answer begins in time, and reloads the frame as window::FrameRecovery says:
 // after a growing wait, and at once when the user asks, the network comes back or the machine
 // wakes from sleep.
+//
+// The engine reports every resource of every frame alike (resource-load-started): the site's own
+// fetches, images, scripts and workers, and its nested frames, may ask for the frame's very
+// address. A load is followed only when it is a frame's navigation: the engine decided a
+// navigation to the frame's address (decide-policy) and the request it then starts is the
+// document of a frame (its fetch metadata, which no page script can set, says "iframe"; a
+// fetch says "empty"). Which frame it is, only a script inside the document can tell: the shell's
+// frame world says each time the community frame itself starts a web document
+// (window::frame_document_script). So a load that starts while the community frame shows no
+// document of its own (the page's first load, a reload of the page, a retry) is the community
+// frame's, and its failure or silence shows the error view; one that starts while it does (the
+// site reloading itself, a nested frame) can only fail over a document that stays in place,
+// which the engine keeps, and counts only once the frame starts the document it loads.
 class FrameWatch {
 public:
     // `frame_address` is the address the page's frame loads, exactly as the engine spells it.
@@ -29,6 +42,9 @@ public:
     ~FrameWatch();
 
 private:
+    static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self);
+    static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static void on_resource_started(WebKitWebView* view, WebKitWebResource* resource,
                                     WebKitURIRequest* request, gpointer self);
     static void on_failed(WebKitWebResource* resource, GError* error, gpointer self);
@@ -38,6 +54,8 @@ private:
     static void on_response(GObject* resource, GParamSpec* spec, gpointer self);
     static void on_retry_asked(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
                                gpointer self);
+    static void on_frame_document(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
+                                  gpointer self);
     static void on_network_changed(GNetworkMonitor* monitor, gboolean available, gpointer self);
     static void on_network_property(GObject* monitor, GParamSpec* spec, gpointer self);
     static void on_system_bus(GObject* source, GAsyncResult* result, gpointer self);
@@ -45,6 +63,7 @@ private:
     void follow(WebKitWebResource* resource);
     void wait_for_answer();
     void drop_resource();
+    void interrupted();
     void engine_failed(window::FrameFailure failure);
     void fail(window::FrameFailure failure);
     void answered();
@@ -55,11 +74,24 @@ private:
     ObjectPtr<WebKitUserContentManager> content_;
     std::string frame_address_;
     window::FrameRecovery recovery_;
-    ObjectPtr<WebKitWebResource> resource_;  // the latest load of the frame's document
+    // A frame navigation to the frame's address was let through and its document is still to
+    // start: the engine starts it right after.
+    bool navigation_asked_ = false;
+    // The community frame shows a web document of its own, started since the page's own last
+    // one, and no failure has been shown over it since.
+    bool frame_shown_ = false;
+    ObjectPtr<WebKitWebResource> resource_;  // the followed load: the latest such document
+    bool fills_frame_ = false;               // it started while the frame showed nothing of its own
+    bool started_ = false;                   // the community frame started the document it loads
     bool failed_ = false;                    // the engine reported its failure
     bool late_ = false;                      // its answer did not begin in time
+    bool view_shown_ = false;                // the error view is over the frame
+    window::FrameFailure last_failure_ = window::FrameFailure::Other;  // what the view says
+    gulong policy_handler_ = 0;
+    gulong load_handler_ = 0;
     gulong started_handler_ = 0;
     gulong retry_handler_ = 0;
+    gulong document_handler_ = 0;
     std::array<gulong, 3> network_handlers_;
     GlibId<&g_source_remove> answer_wait_;
     GlibId<&g_source_remove> retry_wait_;
