@@ -240,8 +240,9 @@ class Downloads(unittest.TestCase):
         d.xdotool("keyup", "x")
         h.wait_until(lambda: self.site.asked("/dl/typed.mp3") >= 10, 30,
                      what="a download for every key, the repeated ones too")
-        (blocked,) = self.notices.wait_for(1)
-        self.assertEqual((blocked.summary, blocked.body.split(" ")[0]), (BLOCKED, "typed.mp3"))
+        first = self.notices.wait_for(1)[0]
+        self.assertEqual((first.summary, first.body.split(" ")[0]), (BLOCKED, "typed.mp3"),
+                         self.notices.received())
         # A click on the page still saves its file, and the keys saved none.
         (saved,) = self.download("/dl/after-keys.mp3")
         self.assertEqual((saved.summary, saved.body), (SAVED, "after-keys.mp3"))
@@ -265,8 +266,8 @@ class Downloads(unittest.TestCase):
             h.wait_until(lambda: asked() >= since + 4, 30, what="the frame to ask again")
 
         h.wait_until(lambda: asked() >= 4, 30, what="the frame to ask")
-        (blocked,) = self.notices.wait_for(1)
-        self.assertEqual((blocked.summary, blocked.body.split(" ")[0]), (BLOCKED, "poll.mp3"))
+        first = self.notices.wait_for(1)[0]
+        self.assertEqual((first.summary, first.body.split(" ")[0]), (BLOCKED, "poll.mp3"))
         x, y, width, height = d.geometry(win)
         presses = [
             ("the left drag area", (x + 40, y + 20), None),
@@ -284,8 +285,12 @@ class Downloads(unittest.TestCase):
         self.program.wait_state("shown")
         asked_again(asked())
         self.assertEqual(set(self.files()), {"song.mp3"}, "a title-bar press let a download in")
+        told = len(self.notices.received())
         d.click(x + width // 2, y + height // 2)
-        notices = self.notices.wait_for(2)
+        h.wait_until(lambda: any(n.summary == SAVED for n in self.notices.received()), 30,
+                     what="the frame's download after a press on the site")
+        notices = self.notices.received()
+        self.assertEqual(told, 1, f"{told} notices of one polling frame: {notices}")
         self.assertEqual([(n.summary, n.body.split(" ")[0]) for n in notices],
                          [(BLOCKED, "poll.mp3"), (SAVED, "poll.mp3")])
         self.assertEqual(self.files(), {"song.mp3": USERS_OWN, "poll.mp3": b"poll.mp3"})

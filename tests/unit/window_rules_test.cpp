@@ -10,6 +10,7 @@
 #include "window/edge_hit_test.hpp"
 #include "window/frame_document.hpp"
 #include "window/frame_error_view.hpp"
+#include "window/frame_loads.hpp"
 #include "window/frame_recovery.hpp"
 #include "window/geometry.hpp"
 #include "window/page_areas.hpp"
@@ -365,6 +366,130 @@ TEST(FrameDocument, TheScriptNamesThePagesOriginAndItsChannel) {
         << script;
     EXPECT_NE(script.find("handlers." + std::string(frame_document_handler_name)),
               std::string::npos);
+}
+
+// Each row: what the engine and the frame's script report, in order, and what the loads answer:
+// for a document requested, whether it is followed and fills the frame; for its end, what that
+// means; for an interruption, whether the wait for an answer ends with it. Load 1 is the
+// community frame's first; "live" stands for the steps of its first load answering.
+TEST(FrameLoads, OnlyTheCommunityFramesOwnLoadsCount) {
+    enum class Step { Page, Retry, Decide, Request, Shown, Started, Finish, Fail, Interrupt };
+    using enum Step;
+    using Steps = std::vector<std::pair<Step, FrameLoads::Load>>;
+    const Steps live = {{Page, 0},  {Decide, 0},  {Request, 1},
+                        {Shown, 0}, {Started, 1}, {Finish, 1}};
+    const auto after_live = [&](Steps more) {
+        Steps all = live;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const struct {
+        const char* name;
+        Steps steps;
+        std::vector<std::string> answers;
+    } cases[] = {
+        {"the page's first load answers", live, {"fills", "answered"}},
+        {"the site fetches its own address: no navigation, not followed",
+         after_live({{Request, 2}, {Fail, 2}}),
+         {"fills", "answered", "ignored", "nothing"}},
+        {"refused at once: the failure shows",
+         {{Page, 0}, {Decide, 0}, {Request, 1}, {Fail, 1}, {Finish, 1}},
+         {"fills", "failed", "nothing"}},
+        {"a nested frame sent to the address and removed",
+         after_live({{Decide, 0}, {Request, 2}, {Interrupt, 2}}),
+         {"fills", "answered", "follows", "wait stays"}},
+        {"a nested frame, or the site reloading itself, refused: the document stays",
+         after_live({{Decide, 0}, {Request, 2}, {Fail, 2}}),
+         {"fills", "answered", "follows", "nothing"}},
+        {"a nested frame that answers answers nothing of the frame's",
+         after_live({{Decide, 0}, {Request, 2}, {Finish, 2}}),
+         {"fills", "answered", "follows", "nothing"}},
+        {"the site reloading itself, dropped once its new document started",
+         after_live({{Decide, 0}, {Request, 2}, {Shown, 0}, {Started, 2}, {Fail, 2}}),
+         {"fills", "answered", "follows", "failed"}},
+        {"dropped part-way while the document sends a nested frame to the address",
+         {{Page, 0},
+          {Decide, 0},
+          {Request, 1},
+          {Shown, 0},
+          {Started, 1},
+          {Decide, 0},
+          {Request, 2},
+          {Interrupt, 2},
+          {Fail, 1}},
+         {"fills", "follows", "wait stays", "failed"}},
+        {"a retry over a broken document fills the frame",
+         {{Page, 0},
+          {Decide, 0},
+          {Request, 1},
+          {Shown, 0},
+          {Started, 1},
+          {Fail, 1},
+          {Retry, 0},
+          {Decide, 0},
+          {Request, 3},
+          {Fail, 3}},
+         {"fills", "failed", "fills", "failed"}},
+        {"a filling load given up with nothing after it: its wait ends",
+         {{Page, 0}, {Decide, 0}, {Request, 1}, {Interrupt, 1}},
+         {"fills", "wait ends"}},
+        {"one replaced by a navigation decided already: the wait stays for that one",
+         {{Page, 0}, {Decide, 0}, {Request, 1}, {Decide, 0}, {Interrupt, 1}, {Request, 2}},
+         {"fills", "wait stays", "fills"}},
+        {"the page reloaded: its new frame fills again",
+         after_live({{Page, 0}, {Decide, 0}, {Request, 3}}),
+         {"fills", "answered", "fills"}},
+        {"many nested loads at once: the frame's own stays followed",
+         {{Page, 0},   {Decide, 0},  {Request, 1}, {Shown, 0},    {Decide, 0}, {Request, 2},
+          {Decide, 0}, {Request, 3}, {Decide, 0},  {Request, 4},  {Decide, 0}, {Request, 5},
+          {Decide, 0}, {Request, 6}, {Decide, 0},  {Request, 7},  {Decide, 0}, {Request, 8},
+          {Decide, 0}, {Request, 9}, {Decide, 0},  {Request, 10}, {Fail, 1}},
+         {"fills", "follows", "follows", "follows", "follows", "follows", "follows", "follows",
+          "follows", "follows", "failed"}},
+    };
+    for (const auto& c : cases) {
+        FrameLoads loads;
+        std::vector<std::string> answers;
+        const auto meaning = [](FrameLoads::Meaning m) {
+            return m == FrameLoads::Meaning::Answered ? "answered"
+                   : m == FrameLoads::Meaning::Failed ? "failed"
+                                                      : "nothing";
+        };
+        for (const auto& [step, load] : c.steps) {
+            switch (step) {
+                case Page:
+                    loads.page_changed();
+                    break;
+                case Retry:
+                    loads.retry_asked();
+                    break;
+                case Decide:
+                    loads.navigation_decided();
+                    break;
+                case Request:
+                    answers.emplace_back(!loads.document_requested(load) ? "ignored"
+                                         : loads.fills_frame(load)       ? "fills"
+                                                                         : "follows");
+                    break;
+                case Shown:
+                    loads.frame_document_started();
+                    break;
+                case Started:
+                    loads.started(load);
+                    break;
+                case Finish:
+                    answers.emplace_back(meaning(loads.finished(load)));
+                    break;
+                case Fail:
+                    answers.emplace_back(meaning(loads.failed(load)));
+                    break;
+                case Interrupt:
+                    answers.emplace_back(loads.interrupted(load) ? "wait ends" : "wait stays");
+                    break;
+            }
+        }
+        EXPECT_EQ(answers, c.answers) << c.name;
+    }
 }
 
 // The page as its style sheet lays it out, 1520 × 780 CSS pixels: the left drag area a quarter of

@@ -63,6 +63,10 @@ bool is_frame_document(WebKitURIRequest* request) {
            g_ascii_strcasecmp(destination, "frame") == 0;
 }
 
+window::FrameLoads::Load load_of(WebKitWebResource* resource) {
+    return reinterpret_cast<window::FrameLoads::Load>(resource);
+}
+
 void add_world_script(WebKitUserContentManager* content, const std::string& source,
                       WebKitUserContentInjectedFrames frames, const std::string& world) {
     WebKitUserScript* script = webkit_user_script_new_for_world(
@@ -123,7 +127,9 @@ FrameWatch::FrameWatch(WebKitWebView* view, WebKitUserContentManager* content,
 }
 
 FrameWatch::~FrameWatch() {
-    drop_resource();
+    for (const auto& [load, resource] : resources_) {
+        g_signal_handlers_disconnect_by_data(resource.get(), this);
+    }
     for (const gulong handler : {policy_handler_, load_handler_, started_handler_}) {
         g_signal_handler_disconnect(view_, handler);
     }
@@ -146,7 +152,7 @@ gboolean FrameWatch::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecis
     // A redirect goes on in the load that is followed already.
     if (uri != nullptr && uri == watch->frame_address_ &&
         webkit_navigation_action_is_redirect(action) == FALSE) {
-        watch->navigation_asked_ = true;
+        watch->loads_.navigation_decided();
     }
     return FALSE;
 }
@@ -156,9 +162,8 @@ gboolean FrameWatch::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecis
 void FrameWatch::on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self) {
     if (event == WEBKIT_LOAD_COMMITTED) {
         auto* watch = static_cast<FrameWatch*>(self);
-        watch->frame_shown_ = false;
+        watch->loads_.page_changed();
         watch->view_shown_ = false;
-        watch->navigation_asked_ = false;
     }
 }
 
@@ -166,28 +171,40 @@ void FrameWatch::on_resource_started(WebKitWebView* /*view*/, WebKitWebResource*
                                      WebKitURIRequest* request, gpointer self) {
     const char* uri = webkit_uri_request_get_uri(request);
     auto* watch = static_cast<FrameWatch*>(self);
-    if (uri != nullptr && uri == watch->frame_address_ && watch->navigation_asked_ &&
-        is_frame_document(request)) {
-        watch->navigation_asked_ = false;
+    if (uri != nullptr && uri == watch->frame_address_)
+    if (uri != nullptr && uri == watch->frame_address_ && is_frame_document(request) &&
+        watch->loads_.document_requested(load_of(resource))) {
         watch->follow(resource);
     }
 }
 
 void FrameWatch::follow(WebKitWebResource* resource) {
-    drop_resource();
-    resource_ = ObjectPtr<WebKitWebResource>(WEBKIT_WEB_RESOURCE(g_object_ref(resource)));
     g_signal_connect(resource, "failed", G_CALLBACK(&FrameWatch::on_failed), this);
     g_signal_connect(resource, "failed-with-tls-errors", G_CALLBACK(&FrameWatch::on_tls_failed),
                      this);
     g_signal_connect(resource, "finished", G_CALLBACK(&FrameWatch::on_finished), this);
     g_signal_connect(resource, "notify::response", G_CALLBACK(&FrameWatch::on_response), this);
-    fills_frame_ = !frame_shown_;
-    if (fills_frame_) {
+    resources_[load_of(resource)] =
+        ObjectPtr<WebKitWebResource>(WEBKIT_WEB_RESOURCE(g_object_ref(resource)));
+    forget_ended();  // the oldest, should there be too many
+    if (loads_.fills_frame(load_of(resource))) {
         // Until it answers, the frame shows nothing at all.
         retry_wait_.reset();
         recovery_.load_started();
+        late_ = false;
         wait_for_answer();
     }
+}
+
+// Lets go of the resources of loads no longer followed.
+void FrameWatch::forget_ended() {
+    std::erase_if(resources_, [this](const auto& entry) {
+        if (loads_.follows(entry.first)) {
+            return false;
+        }
+        g_signal_handlers_disconnect_by_data(entry.second.get(), this);
+        return true;
+    });
 }
 
 void FrameWatch::wait_for_answer() {
@@ -203,32 +220,21 @@ void FrameWatch::wait_for_answer() {
         this));
 }
 
-void FrameWatch::drop_resource() {
-    if (resource_) {
-        g_signal_handlers_disconnect_by_data(resource_.get(), this);
-        resource_.reset();
-    }
-    fills_frame_ = false;
-    started_ = false;
-    failed_ = false;
-    late_ = false;
-}
-
-void FrameWatch::on_failed(WebKitWebResource* /*resource*/, GError* error, gpointer self) {
+void FrameWatch::on_failed(WebKitWebResource* resource, GError* error, gpointer self) {
     auto* watch = static_cast<FrameWatch*>(self);
     if (is_interruption(error)) {
-        watch->interrupted();
-        return;
+        watch->interrupted(resource);
+    } else {
+        watch->engine_failed(resource, failure_of(error));
     }
-    watch->engine_failed(failure_of(error));
 }
 
 // A load that ends without an answer, replaced or turned into something else, takes its wait
 // with it: whatever replaced it is followed on its own.
-void FrameWatch::interrupted() {
-    const bool waited = fills_frame_ && !late_;
-    drop_resource();
-    if (!waited) {
+void FrameWatch::interrupted(WebKitWebResource* resource) {
+    const bool waited = loads_.interrupted(load_of(resource));
+    forget_ended();
+    if (!waited || late_) {
         return;
     }
     answer_wait_.reset();
@@ -238,45 +244,41 @@ void FrameWatch::interrupted() {
     }
 }
 
-void FrameWatch::on_tls_failed(WebKitWebResource* /*resource*/, GTlsCertificate* /*certificate*/,
+void FrameWatch::on_tls_failed(WebKitWebResource* resource, GTlsCertificate* /*certificate*/,
                                GTlsCertificateFlags /*errors*/, gpointer self) {
-    static_cast<FrameWatch*>(self)->engine_failed(FrameFailure::Tls);
+    static_cast<FrameWatch*>(self)->engine_failed(resource, FrameFailure::Tls);
 }
 
-// The engine reports "finished" after a failure too.
-void FrameWatch::on_finished(WebKitWebResource* /*resource*/, gpointer self) {
+// The engine reports "finished" after a failure too, which the loads know.
+void FrameWatch::on_finished(WebKitWebResource* resource, gpointer self) {
     auto* watch = static_cast<FrameWatch*>(self);
-    if (!watch->failed_) {
+    const auto meaning = watch->loads_.finished(load_of(resource));
+    watch->forget_ended();
+    if (meaning == window::FrameLoads::Meaning::Answered) {
         watch->answered();
     }
-    watch->drop_resource();
 }
 
 // The answer has begun: from here on the engine reports how the document ends.
-void FrameWatch::on_response(GObject* /*resource*/, GParamSpec* /*spec*/, gpointer self) {
+void FrameWatch::on_response(GObject* resource, GParamSpec* /*spec*/, gpointer self) {
     auto* watch = static_cast<FrameWatch*>(self);
-    if (watch->fills_frame_) {
+    if (watch->loads_.fills_frame(load_of(WEBKIT_WEB_RESOURCE(resource)))) {
         watch->answer_wait_.reset();
     }
 }
 
-void FrameWatch::engine_failed(FrameFailure failure) {
-    if (failed_) {
-        return;  // a TLS failure is reported twice
-    }
-    failed_ = true;
-    if (!fills_frame_ && !started_) {
-        return;  // the frame keeps the document it shows, and the user loses nothing
-    }
-    if (!late_) {  // else the view is up and the retry set already
+// A TLS failure is reported twice; the loads count it once. A load that does not count fails over
+// a document that stays in place, and the user loses nothing.
+void FrameWatch::engine_failed(WebKitWebResource* resource, FrameFailure failure) {
+    const auto meaning = loads_.failed(load_of(resource));
+    forget_ended();
+    if (meaning == window::FrameLoads::Meaning::Failed && !late_) {  // else the view is up already
         fail(failure);
     }
 }
 
 void FrameWatch::fail(FrameFailure failure) {
     answer_wait_.reset();
-    // What the frame shows now, if anything, is no document the user can use.
-    frame_shown_ = false;
     view_shown_ = true;
     last_failure_ = failure;
     evaluate(window::show_frame_error_script(window::failure_reason(failure)));
@@ -295,6 +297,7 @@ void FrameWatch::answered() {
     answer_wait_.reset();
     retry_wait_.reset();
     recovery_.answered();
+    late_ = false;
     view_shown_ = false;
     evaluate(window::hide_frame_error_script());
 }
@@ -308,6 +311,8 @@ void FrameWatch::retry() {
     // it. Should none start (the page has no frame yet), the wait for its answer runs out and
     // the frame is retried later.
     recovery_.load_started();
+    loads_.retry_asked();
+    late_ = false;
     wait_for_answer();
     evaluate(window::reload_frame_script(frame_address_));
 }
@@ -338,13 +343,14 @@ void FrameWatch::on_frame_document(WebKitUserContentManager* /*manager*/,
     }
     const GCharPtr address(jsc_value_to_string(value));
     auto* watch = static_cast<FrameWatch*>(self);
-    watch->frame_shown_ = true;
-    const char* followed =
-        watch->resource_ ? webkit_web_resource_get_uri(watch->resource_.get()) : nullptr;
-    if (address && followed != nullptr && std::string_view(address.get()) == followed) {
-        watch->started_ = true;
-        if (watch->fills_frame_) {
-            watch->answer_wait_.reset();
+    watch->loads_.frame_document_started();
+    for (const auto& [load, resource] : watch->resources_) {
+        const char* loaded = webkit_web_resource_get_uri(resource.get());
+        if (address && loaded != nullptr && std::string_view(address.get()) == loaded) {
+            watch->loads_.started(load);
+            if (watch->loads_.fills_frame(load)) {
+                watch->answer_wait_.reset();
+            }
         }
     }
 }

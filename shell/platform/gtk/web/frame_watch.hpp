@@ -3,10 +3,12 @@
 #include <webkit2/webkit2.h>
 
 #include <array>
+#include <map>
 #include <string>
 
 #include "platform/gtk/glib/glib_handles.hpp"
 #include "platform/gtk/glib/glib_ptr.hpp"
+#include "window/frame_loads.hpp"
 #include "window/frame_recovery.hpp"
 
 namespace qorvi::gtk {
@@ -22,14 +24,9 @@ namespace qorvi::gtk {
 // fetches, images, scripts and workers, and its nested frames, may ask for the frame's very
 // address. A load is followed only when it is a frame's navigation: the engine decided a
 // navigation to the frame's address (decide-policy) and the request it then starts is the
-// document of a frame (its fetch metadata, which no page script can set, says "iframe"; a
-// fetch says "empty"). Which frame it is, only a script inside the document can tell: the shell's
-// frame world says each time the community frame itself starts a web document
-// (window::frame_document_script). So a load that starts while the community frame shows no
-// document of its own (the page's first load, a reload of the page, a retry) is the community
-// frame's, and its failure or silence shows the error view; one that starts while it does (the
-// site reloading itself, a nested frame) can only fail over a document that stays in place,
-// which the engine keeps, and counts only once the frame starts the document it loads.
+// document of a frame (its fetch metadata, which no page script can set, says "iframe"; a fetch
+// says "empty"). Which frame's, window::FrameLoads tells, from the word of the shell's frame world
+// each time the community frame itself starts a web document (window::frame_document_script).
 class FrameWatch {
 public:
     // `frame_address` is the address the page's frame loads, exactly as the engine spells it.
@@ -62,9 +59,9 @@ private:
 
     void follow(WebKitWebResource* resource);
     void wait_for_answer();
-    void drop_resource();
-    void interrupted();
-    void engine_failed(window::FrameFailure failure);
+    void forget_ended();
+    void interrupted(WebKitWebResource* resource);
+    void engine_failed(WebKitWebResource* resource, window::FrameFailure failure);
     void fail(window::FrameFailure failure);
     void answered();
     void retry();
@@ -74,18 +71,10 @@ private:
     ObjectPtr<WebKitUserContentManager> content_;
     std::string frame_address_;
     window::FrameRecovery recovery_;
-    // A frame navigation to the frame's address was let through and its document is still to
-    // start: the engine starts it right after.
-    bool navigation_asked_ = false;
-    // The community frame shows a web document of its own, started since the page's own last
-    // one, and no failure has been shown over it since.
-    bool frame_shown_ = false;
-    ObjectPtr<WebKitWebResource> resource_;  // the followed load: the latest such document
-    bool fills_frame_ = false;               // it started while the frame showed nothing of its own
-    bool started_ = false;                   // the community frame started the document it loads
-    bool failed_ = false;                    // the engine reported its failure
-    bool late_ = false;                      // its answer did not begin in time
-    bool view_shown_ = false;                // the error view is over the frame
+    window::FrameLoads loads_;
+    std::map<window::FrameLoads::Load, ObjectPtr<WebKitWebResource>> resources_;  // followed
+    bool late_ = false;        // the wait for an answer ran out: the view is up, a retry set
+    bool view_shown_ = false;  // the error view is over the frame
     window::FrameFailure last_failure_ = window::FrameFailure::Other;  // what the view says
     gulong policy_handler_ = 0;
     gulong load_handler_ = 0;
