@@ -8,6 +8,7 @@ void FrameLoads::page_changed() {
     frame_shown_ = false;
     retry_ = false;
     decided_.clear();
+    loads_.clear();
 }
 
 void FrameLoads::retry_asked() {

@@ -30,7 +30,8 @@ public:
     // Loads followed at once, at most: the oldest that fill no frame go first.
     static constexpr std::size_t most = 8;
 
-    // The page's own document changed: its frame starts again from nothing.
+    // The page's own document changed: its frame starts again from nothing, and the old frame's
+    // loads are followed no more.
     void page_changed();
     // The shell asks the community frame to load its address again.
     void retry_asked();
@@ -65,7 +66,7 @@ private:
         bool fills = false;    // it started while the frame showed nothing of its own
         bool started = false;  // the community frame started the document it loads
     };
-    [[nodiscard]] bool counts(const Followed& load) const { return load.fills || load.started; }
+    [[nodiscard]] static bool counts(const Followed& load) { return load.fills || load.started; }
     std::vector<Followed>::iterator find(Load load);
     [[nodiscard]] std::vector<Followed>::const_iterator find(Load load) const;
 

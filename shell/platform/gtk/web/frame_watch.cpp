@@ -158,20 +158,25 @@ gboolean FrameWatch::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecis
 }
 
 // The page's own document changed (a reload, a restart after its web process died): its frame
-// starts again from nothing, and the view went with the old document.
+// starts again from nothing, the old frame's loads and waits went with the old document, and so
+// did the view.
 void FrameWatch::on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self) {
-    if (event == WEBKIT_LOAD_COMMITTED) {
-        auto* watch = static_cast<FrameWatch*>(self);
-        watch->loads_.page_changed();
-        watch->view_shown_ = false;
+    if (event != WEBKIT_LOAD_COMMITTED) {
+        return;
     }
+    auto* watch = static_cast<FrameWatch*>(self);
+    watch->loads_.page_changed();
+    watch->forget_ended();
+    watch->answer_wait_.reset();
+    watch->retry_wait_.reset();
+    watch->late_ = false;
+    watch->view_shown_ = false;
 }
 
 void FrameWatch::on_resource_started(WebKitWebView* /*view*/, WebKitWebResource* resource,
                                      WebKitURIRequest* request, gpointer self) {
     const char* uri = webkit_uri_request_get_uri(request);
     auto* watch = static_cast<FrameWatch*>(self);
-    if (uri != nullptr && uri == watch->frame_address_)
     if (uri != nullptr && uri == watch->frame_address_ && is_frame_document(request) &&
         watch->loads_.document_requested(load_of(resource))) {
         watch->follow(resource);
