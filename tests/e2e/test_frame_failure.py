@@ -1,6 +1,8 @@
 """The community frame when the site or the network fails, and the view's own keys, with the real
 program on the test desktop. Nothing here waits on the clock for something not to happen: each
-absence is judged after a positive effect that came later through the same way."""
+absence is judged after a positive effect that came later through the same way. The one minute
+of LiveSite is the rule itself (a site that keeps asking for its own address is never covered),
+and it ends with the site's count of what it was asked and a real failure that does show."""
 
 import contextlib
 import http.server
