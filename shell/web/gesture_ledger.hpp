@@ -72,10 +72,10 @@ private:
     enum class Named { Nothing, Typing, Gesture };
     Named take(std::string_view address);
 
-    std::uint64_t input_ = 0;  // number of the latest gesture; 0 before the first
-    Input input_kind_ = Input::Press;
-    std::uint64_t spent_ = 0;       // number of the latest gesture spent
-    std::uint64_t last_press_ = 0;  // number of the latest gesture that was a press
+    std::uint64_t input_ = 0;          // number of the latest gesture; 0 before the first
+    Input input_kind_ = Input::Press;  // what the latest gesture was
+    std::uint64_t spent_ = 0;          // number of the latest gesture spent
+    std::uint64_t last_press_ = 0;     // number of the latest gesture that was a press
     Clock::time_point last_press_at_{};
     std::deque<Asked> asked_;
     std::deque<std::string> chosen_;  // addresses the user chose to download, not yet started

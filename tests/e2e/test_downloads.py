@@ -233,7 +233,9 @@ class Downloads(unittest.TestCase):
         self.tell("now", ["keys", "/dl/typed.mp3"])
         h.wait_until(lambda: self.site.reports_of("done"), 30, what="the site's field")
         x, y, width, height = d.geometry(self.program.window)
-        d.click(x + width // 2, y + height // 2)
+        # Off the screen's centre, where the pointer starts: a move that goes nowhere would wait
+        # for motion that never comes.
+        d.click(x + width // 2 + 7, y + height // 2 + 5)
         d.xdotool("type", "--delay", "120", "hello")
         d.xdotool("keydown", "x")
         time.sleep(1.5)  # held: the keyboard repeats it
@@ -302,7 +304,7 @@ class Downloads(unittest.TestCase):
         self.tell("now", ["link", "/dl/menu.mp3"])
         h.wait_until(lambda: self.site.reports_of("done"), 30, what="the site's link")
         x, y, width, height = d.geometry(self.program.window)
-        d.click(x + width // 2, y + height // 2, button=3)
+        d.click(x + width // 2 + 7, y + height // 2 + 5, button=3)  # off the pointer's start
         h.wait_until(lambda: self.program.windows_of_type("_NET_WM_WINDOW_TYPE_POPUP_MENU",
                                                           only_visible=True), 30,
                      what="the context menu")
