@@ -6,6 +6,7 @@
 
 #include "platform/gtk/web/input_kind.hpp"
 #include "platform/gtk/web/navigation_response.hpp"
+#include "platform/gtk/web/script_dialogs.hpp"
 #include "web/navigation_rule.hpp"
 #include "window/popup_size.hpp"
 
@@ -104,6 +105,9 @@ GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction* /*action*/, 
         g_signal_connect(view, input, G_CALLBACK(&on_user_input), rules);
     }
     allow_popups(view, rules_of(rules));
+    if (rules_of(rules).dialogs != nullptr) {
+        use_own_script_dialogs(view, *rules_of(rules).dialogs);
+    }
     return GTK_WIDGET(view);
 }
 
