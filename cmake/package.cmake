@@ -51,4 +51,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends comes from the libraries the executable links, as dpkg-shlibdeps reads them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Spelling: the engine checks through Enchant, whose backends here read Hunspell's dictionaries
+# (aspell's and hspell's too, which Debian ships for fewer languages). Enchant's own package
+# depends on one dictionary, English first; the program asks for the user's languages, so those
+# the user installs are used as well.
+list(APPEND QORVI_DEB_RECOMMENDS "hunspell-en-us | hunspell-dictionary")
+list(JOIN QORVI_DEB_RECOMMENDS ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 include(CPack)
