@@ -25,8 +25,7 @@ std::optional<ViewCommand> view_command(const KeyPress& press) {
         case Key::Equal:
             return press.control && !press.alt ? std::optional(ViewCommand::ZoomIn) : std::nullopt;
         case Key::Minus:
-            return press.control && !press.alt ? std::optional(ViewCommand::ZoomOut)
-                                               : std::nullopt;
+            return press.control && !press.alt ? std::optional(ViewCommand::ZoomOut) : std::nullopt;
         case Key::Zero:
             return press.control && !press.alt ? std::optional(ViewCommand::ZoomReset)
                                                : std::nullopt;
@@ -50,9 +49,8 @@ std::optional<ViewCommand> view_command(const KeyPress& press) {
             return press.alt && !press.control && !press.shift ? std::optional(ViewCommand::Back)
                                                                : std::nullopt;
         case Key::Right:
-            return press.alt && !press.control && !press.shift
-                       ? std::optional(ViewCommand::Forward)
-                       : std::nullopt;
+            return press.alt && !press.control && !press.shift ? std::optional(ViewCommand::Forward)
+                                                               : std::nullopt;
         case Key::Back:
             return plain ? std::optional(ViewCommand::Back) : std::nullopt;
         case Key::Forward:

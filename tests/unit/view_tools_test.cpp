@@ -146,8 +146,8 @@ TEST(FindCount, CountsFromTheMatchTheSearchSelectedRoundTheTotal) {
 }
 
 TEST(UserLanguages, EachOnceInOrderWithoutEncodingOrTheCLocale) {
-    const std::vector<std::string_view> names{"de_AT.UTF-8@euro", "de_AT.UTF-8", "de_AT", "de",
-                                              "en_US", "C.UTF-8", "C", "POSIX", ""};
+    const std::vector<std::string_view> names{
+        "de_AT.UTF-8@euro", "de_AT.UTF-8", "de_AT", "de", "en_US", "C.UTF-8", "C", "POSIX", ""};
     EXPECT_EQ(preferred_languages(names), (std::vector<std::string>{"de-AT", "de", "en-US"}));
     EXPECT_EQ(spelling_languages(names), (std::vector<std::string>{"de_AT", "de", "en_US"}));
     EXPECT_TRUE(spelling_languages({"C.UTF-8", "C"}).empty());
@@ -171,8 +171,7 @@ TEST(ScriptDialogTitle, TheSitesHostNeverThePagesAddress) {
         {"qorvi://localhost/", "https://music.example.com:8443", "music.example.com:8443"},
         {"qorvi://localhost/", "", "Qorvi音乐社区"},  // a build without a site
         // A popup: its own document asks.
-        {"https://login.example.org/sign-in?x=1", "https://music.example.com",
-         "login.example.org"},
+        {"https://login.example.org/sign-in?x=1", "https://music.example.com", "login.example.org"},
         {"http://[::1]:8080/", "https://music.example.com", "[::1]:8080"},
         {"about:blank", "https://music.example.com", "Qorvi音乐社区"},
         {"", "https://music.example.com", "Qorvi音乐社区"},
@@ -197,7 +196,7 @@ TEST(DesktopOnlyAddress, MailAndPhoneAddressesTheOpenPatternAllows) {
         {"https://music.example.com/", false},  // decided on its response
         {"http://127.0.0.1:47831/", false},
         {"HTTPS://music.example.com/", false},
-        {"mailto:", false},  // the pattern wants a name
+        {"mailto:", false},     // the pattern wants a name
         {"tel:+49123", false},  // nor does it take a leading +
         {"sms:0123456789", false},
         {"javascript:alert(1)", false},

@@ -18,7 +18,9 @@ public:
     ~WeakRef() { g_weak_ref_clear(&ref_); }
 
     // A strong reference while the object lives; none once it is gone.
-    [[nodiscard]] ObjectPtr<T> get() { return ObjectPtr<T>(static_cast<T*>(g_weak_ref_get(&ref_))); }
+    [[nodiscard]] ObjectPtr<T> get() {
+        return ObjectPtr<T>(static_cast<T*>(g_weak_ref_get(&ref_)));
+    }
 
 private:
     GWeakRef ref_{};

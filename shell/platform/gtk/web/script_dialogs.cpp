@@ -69,8 +69,8 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
     const auto type = webkit_script_dialog_get_dialog_type(dialog);
     const bool leaving = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
     // The engine's own text for leaving a page is in English; the question is the shell's.
-    const char* message =
-        leaving ? "要离开此页面吗？您所做的更改可能不会保存。" : webkit_script_dialog_get_message(dialog);
+    const char* message = leaving ? "要离开此页面吗？您所做的更改可能不会保存。"
+                                  : webkit_script_dialog_get_message(dialog);
     GtkWidget* shown = gtk_message_dialog_new(
         parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
         GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", message != nullptr ? message : "");

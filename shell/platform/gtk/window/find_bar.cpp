@@ -98,8 +98,7 @@ FindBar::FindBar(WebKitWebView* view)
         gtk_box_pack_start(GTK_BOX(bar), part, FALSE, FALSE, 0);
         gtk_widget_show(part);
     }
-    g_signal_connect(previous, "clicked",
-                     G_CALLBACK(+[](GtkButton*, gpointer self) {
+    g_signal_connect(previous, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
                          static_cast<FindBar*>(self)->step(false);
                      }),
                      this);
@@ -107,14 +106,14 @@ FindBar::FindBar(WebKitWebView* view)
                          static_cast<FindBar*>(self)->step(true);
                      }),
                      this);
-    g_signal_connect(close, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
-                         static_cast<FindBar*>(self)->close();
-                     }),
-                     this);
+    g_signal_connect(
+        close, "clicked",
+        G_CALLBACK(+[](GtkButton*, gpointer self) { static_cast<FindBar*>(self)->close(); }), this);
     g_signal_connect(field, "changed", G_CALLBACK(&FindBar::on_changed), this);
     g_signal_connect(field, "key-press-event", G_CALLBACK(&FindBar::on_field_key), this);
     g_signal_connect(finder_.get(), "found-text", G_CALLBACK(&FindBar::on_found), this);
-    g_signal_connect(finder_.get(), "failed-to-find-text", G_CALLBACK(&FindBar::on_not_found), this);
+    g_signal_connect(finder_.get(), "failed-to-find-text", G_CALLBACK(&FindBar::on_not_found),
+                     this);
     g_signal_connect(view_, "notify::zoom-level", G_CALLBACK(&FindBar::on_zoom), this);
     place();
 }
@@ -152,8 +151,8 @@ void FindBar::open() {
         GtkWidget* top = gtk_widget_get_toplevel(bar_.get());
         GtkWidget* focus =
             gtk_widget_is_toplevel(top) != FALSE ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
-        focus_before_ = std::make_unique<WeakRef<GtkWidget>>(
-            focus != nullptr ? focus : GTK_WIDGET(view_));
+        focus_before_ =
+            std::make_unique<WeakRef<GtkWidget>>(focus != nullptr ? focus : GTK_WIDGET(view_));
         gtk_widget_show(bar_.get());
         search();
     }
@@ -209,8 +208,8 @@ void FindBar::show_count() {
 // Below the buttons, which reach 60 of the page's pixels down, whatever the zoom makes of them.
 void FindBar::place() {
     const double zoom = webkit_web_view_get_zoom_level(view_);
-    gtk_widget_set_margin_top(
-        bar_.get(), static_cast<int>(std::ceil(title_bar_buttons_height * zoom)) + gap);
+    gtk_widget_set_margin_top(bar_.get(),
+                              static_cast<int>(std::ceil(title_bar_buttons_height * zoom)) + gap);
 }
 
 void FindBar::on_changed(GtkEditable* /*field*/, gpointer self) {

@@ -60,7 +60,7 @@ private:
     ObjectPtr<WebKitFindController> finder_;  // the view's
     ObjectPtr<GtkWidget> bar_;
     ObjectPtr<GtkWidget> field_;
-    GtkWidget* count_label_;  // the bar's
+    GtkWidget* count_label_;                            // the bar's
     std::unique_ptr<WeakRef<GtkWidget>> focus_before_;  // where the focus was when it opened
     std::deque<Asked> asked_;  // what the engine has still to answer, in order
     web::FindCount count_;
