@@ -28,7 +28,15 @@ std::vector<std::string> preferred_languages(const std::vector<std::string_view>
 }
 
 std::vector<std::string> spelling_languages(const std::vector<std::string_view>& locale_names) {
-    return languages(locale_names, '_');
+    auto out = languages(locale_names, '_');
+    const bool unchecked = std::any_of(out.begin(), out.end(), [](const std::string& tag) {
+        const std::string_view language = std::string_view(tag).substr(0, tag.find('_'));
+        return language == "zh" || language == "ja";
+    });
+    if (unchecked) {
+        out.clear();
+    }
+    return out;
 }
 
 }  // namespace qorvi::web

@@ -12,7 +12,9 @@ namespace qorvi::web {
 
 // As web documents are told them: "de-AT", "de".
 std::vector<std::string> preferred_languages(const std::vector<std::string_view>& locale_names);
-// As the spell checker's dictionaries are named: "de_AT", "de".
+// As the spell checker's dictionaries are named: "de_AT", "de". None when Chinese or Japanese is
+// among them: the spell checker has no word lists for either, and the dictionaries of the user's
+// other languages would mark every word of theirs as misspelled.
 std::vector<std::string> spelling_languages(const std::vector<std::string_view>& locale_names);
 
 }  // namespace qorvi::web

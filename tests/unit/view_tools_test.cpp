@@ -151,8 +151,17 @@ TEST(UserLanguages, EachOnceInOrderWithoutEncodingOrTheCLocale) {
     EXPECT_EQ(preferred_languages(names), (std::vector<std::string>{"de-AT", "de", "en-US"}));
     EXPECT_EQ(spelling_languages(names), (std::vector<std::string>{"de_AT", "de", "en_US"}));
     EXPECT_TRUE(spelling_languages({"C.UTF-8", "C"}).empty());
-    EXPECT_EQ(spelling_languages({"zh_CN.UTF-8", "zh_CN", "zh"}),
-              (std::vector<std::string>{"zh_CN", "zh"}));
+    EXPECT_EQ(preferred_languages({"zh_CN.UTF-8", "zh_CN", "zh", "en_US"}),
+              (std::vector<std::string>{"zh-CN", "zh", "en-US"}));
+    // Every Chinese or Japanese word would be marked by the other languages' dictionaries.
+    for (const auto& names :
+         {std::vector<std::string_view>{"zh_CN.UTF-8", "zh_CN", "zh"},
+          std::vector<std::string_view>{"en_US", "zh_TW"}, std::vector<std::string_view>{"ja_JP"},
+          std::vector<std::string_view>{"de_DE", "zh"}}) {
+        EXPECT_TRUE(spelling_languages(names).empty()) << names.back();
+    }
+    EXPECT_EQ(spelling_languages({"ko_KR", "en_US"}),
+              (std::vector<std::string>{"ko_KR", "en_US"}));  // Korean has a word list
 }
 
 TEST(ScriptDialogTitle, TheSitesHostNeverThePagesAddress) {

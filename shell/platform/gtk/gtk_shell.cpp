@@ -147,8 +147,8 @@ Status GtkShell::create_web_context() {
     }
     // Misspellings underlined in the site's text fields, with suggestions in the context menu, in
     // whichever of the user's languages has a dictionary installed (the engine skips the rest).
-    webkit_web_context_set_spell_checking_enabled(web_context_.get(), TRUE);
     if (const auto spelling = web::spelling_languages(names); !spelling.empty()) {
+        webkit_web_context_set_spell_checking_enabled(web_context_.get(), TRUE);
         webkit_web_context_set_spell_checking_languages(web_context_.get(),
                                                         engine_list(spelling).data());
     }
