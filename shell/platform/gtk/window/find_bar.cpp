@@ -180,7 +180,7 @@ void FindBar::close() {
     }
     gtk_widget_hide(bar_.get());
     webkit_find_controller_search_finish(finder_.get());
-    asked_.clear();
+    drop_answers();
     count_.clear();
     show_count();
     const auto before = focus_before_ ? focus_before_->get() : ObjectPtr<GtkWidget>();
@@ -190,7 +190,9 @@ void FindBar::close() {
 
 void FindBar::search() {
     const std::string text = gtk_entry_get_text(GTK_ENTRY(field_.get()));
-    asked_.clear();
+    // The engine answers each search and step once, in order: those of an older text no longer
+    // count.
+    drop_answers();
     if (text.empty()) {
         webkit_find_controller_search_finish(finder_.get());
         count_.clear();
@@ -199,6 +201,12 @@ void FindBar::search() {
     }
     asked_.push_back(Asked::Search);
     webkit_find_controller_search(finder_.get(), text.c_str(), find_options, web::FindCount::most);
+}
+
+void FindBar::drop_answers() {
+    for (Asked& asked : asked_) {
+        asked = Asked::Dropped;
+    }
 }
 
 void FindBar::show_count() {
@@ -242,10 +250,13 @@ gboolean FindBar::on_field_key(GtkWidget* /*field*/, GdkEventKey* event, gpointe
 void FindBar::on_found(WebKitFindController* /*finder*/, guint matches, gpointer self) {
     auto* bar = static_cast<FindBar*>(self);
     if (bar->asked_.empty()) {
-        return;  // a search of the bar's that has been given up since
+        return;  // not the bar's
     }
     const Asked asked = bar->asked_.front();
     bar->asked_.pop_front();
+    if (asked == Asked::Dropped) {
+        return;
+    }
     if (asked == Asked::Search) {
         bar->count_.found(matches);
     } else {
@@ -259,7 +270,11 @@ void FindBar::on_not_found(WebKitFindController* /*finder*/, gpointer self) {
     if (bar->asked_.empty()) {
         return;
     }
+    const Asked asked = bar->asked_.front();
     bar->asked_.pop_front();
+    if (asked == Asked::Dropped) {
+        return;
+    }
     bar->count_.none();
     bar->show_count();
 }

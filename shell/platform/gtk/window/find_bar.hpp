@@ -43,7 +43,8 @@ public:
     void close();
 
 private:
-    enum class Asked { Search, Next, Previous };
+    // What a search or step asked the engine, or Dropped for one whose answer no longer counts.
+    enum class Asked { Search, Next, Previous, Dropped };
 
     static void on_changed(GtkEditable* field, gpointer self);
     static gboolean on_field_key(GtkWidget* field, GdkEventKey* event, gpointer self);
@@ -52,6 +53,7 @@ private:
     static void on_zoom(GObject* view, GParamSpec* spec, gpointer self);
 
     void search();
+    void drop_answers();
     void show_count();
     void place();
 

@@ -382,6 +382,9 @@ void GtkShellWindow::on_destroy(GtkWidget* /*widget*/, gpointer self) {
     auto* window = static_cast<GtkShellWindow*>(self);
     const auto keep = window->shared_from_this();
     window->find_bar_.reset();
+    if (window->view_) {
+        g_signal_handlers_disconnect_by_data(window->view_->widget(), window);
+    }
     window->view_.reset();
     window->window_ = nullptr;
     window->host_.on_window_destroyed(window->settings_.label);
