@@ -89,7 +89,7 @@ PAGES = {
 
 # The find bar's background: the page's dark look, the error view's colour.
 FIND_BAR_COLOUR = (0x23, 0x23, 0x28)
-# The title bar's buttons at the window's top right (Part of the page: 118 px, 60 px high).
+# The title bar's buttons at the window's top right: 118 px wide, 60 px high, and a margin.
 BUTTONS_WIDTH, BUTTONS_HEIGHT = 130, 62
 
 
