@@ -157,6 +157,10 @@ class DebianPackage(unittest.TestCase):
                 languages = run("fc-query", "-f", "%{lang}\n", path).stdout.split("|")
                 self.assertIn("zh-cn", languages)
 
+    def test_spelling_dictionaries_are_recommended(self):
+        recommends = [r.strip() for r in self.field("Recommends").split(",")]
+        self.assertIn("hunspell-en-us | hunspell-dictionary", recommends)
+
     def test_files_land_where_the_desktop_and_dpkg_look(self):
         doc = f"usr/share/doc/{PACKAGE_NAME}"
         expected = [

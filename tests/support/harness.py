@@ -282,6 +282,12 @@ class Desktop:
         return self._install_handler(
             "browser", ["x-scheme-handler/http", "x-scheme-handler/https"], "opened.txt")
 
+    def install_mail_and_phone_handler(self):
+        """Makes a recorder the desktop's handler of mailto: and tel: addresses; returns a
+        function listing the addresses it has been asked to open so far."""
+        return self._install_handler(
+            "mail", ["x-scheme-handler/mailto", "x-scheme-handler/tel"], "mail-opened.txt")
+
     def install_file_manager(self):
         """Makes a recorder the desktop's handler of folders; returns a function listing the
         folders it has been asked to open so far."""
@@ -800,9 +806,11 @@ class Download:
 class CommunitySite:
     """Threaded loopback server standing in for the community application."""
 
-    def __init__(self, token="t1", post_texts=False, extra="", downloads=None, pages=None):
+    def __init__(self, token="t1", post_texts=False, extra="", downloads=None, pages=None,
+                 cache="no-store"):
         self.token = token
         self.pages = pages or {}  # path → (content type, bytes)
+        self.cache = cache  # the Cache-Control of the frame's document and the pages
         self.post_texts = post_texts
         self.extra = extra  # more of the frame page, after its own script
         self.downloads = downloads or {}  # path → Download
@@ -851,7 +859,7 @@ class CommunitySite:
                         self.send_response(200)
                     self.send_header("Content-Type", kind)
                     self.send_header("Accept-Ranges", "bytes")
-                    self.send_header("Cache-Control", "no-store")
+                    self.send_header("Cache-Control", site.cache)
                     self.send_header("Content-Length", str(len(body)))
                     self.end_headers()
                     self.wfile.write(body)
@@ -885,7 +893,7 @@ class CommunitySite:
                         + site.extra).encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
-                self.send_header("Cache-Control", "no-store")
+                self.send_header("Cache-Control", site.cache)
                 for name, attrs in COOKIES.items():
                     if name not in cookies:
                         self.send_header("Set-Cookie", f"{name}={site.token}{attrs}")

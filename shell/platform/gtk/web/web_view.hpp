@@ -23,6 +23,7 @@ namespace qorvi::gtk {
 
 class MediaChannel;
 struct PopupRules;
+struct DialogRules;
 
 // What every web view of the run shares. The shell keeps all of it for the whole run.
 struct WebViewParts {
@@ -32,6 +33,7 @@ struct WebViewParts {
     const PopupRules* popups = nullptr;
     web::GestureLedger* gestures = nullptr;
     const app::OpenPattern* open_pattern = nullptr;
+    const DialogRules* dialogs = nullptr;  // what a document's dialogs are titled by
     Address app_origin;
     std::string frame_address;  // the community frame's; empty in a build without a site
 };
@@ -103,6 +105,8 @@ private:
                                           WebKitWebProcessTerminationReason reason, gpointer self);
 
     gboolean decide_response(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    // Hands `address` to the desktop if a gesture of the user's not yet spent asked for it.
+    void open_outside_once(const std::string& address);
 
     const WebViewParts& parts_;
     WebViewHost& host_;

@@ -7,6 +7,7 @@
 #include "platform/gtk/web/gesture_input.hpp"
 #include "platform/gtk/web/menu_downloads.hpp"
 #include "platform/gtk/web/navigation_response.hpp"
+#include "platform/gtk/web/script_dialogs.hpp"
 #include "web/navigation_rule.hpp"
 #include "window/popup_size.hpp"
 
@@ -98,6 +99,9 @@ GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction* /*action*/, 
         offer_menu_downloads(view, *rules_of(rules).gestures);
     }
     allow_popups(view, rules_of(rules));
+    if (rules_of(rules).dialogs != nullptr) {
+        use_own_script_dialogs(view, *rules_of(rules).dialogs);
+    }
     return GTK_WIDGET(view);
 }
 
