@@ -32,6 +32,8 @@ WM_DWMCOMPOSITIONCHANGED = 0x031E
 # COREWEBVIEW2_PROCESS_FAILED_KIND
 (BROWSER_EXITED, RENDER_EXITED, RENDER_UNRESPONSIVE, FRAME_RENDER_EXITED, UTILITY_EXITED,
  SANDBOX_HELPER_EXITED, GPU_EXITED) = range(7)
+# window::FrameRecovery::answer_limit, in seconds.
+FRAME_ANSWER_LIMIT = 10
 CONTENT_TYPES = {".html": "text/html", ".js": "text/javascript", ".css": "text/css",
                  ".svg": "image/svg+xml"}
 # COREWEBVIEW2_WEB_RESOURCE_CONTEXT
@@ -283,39 +285,41 @@ class WebView(unittest.TestCase):
                 self.assertEqual(answer["response"]["status"], 403, answer)
                 self.assertEqual(self.standin.body(answer["response"]), b"")
 
-    def test_24_a_held_document_a_frame_navigates_to_is_refused_at_once(self):
+    def test_24_a_frame_sent_to_the_main_frame_s_held_document_leaves_it_to_the_main_frame(self):
+        # After a click the page sends the top level to an address of its own, and a nested
+        # frame is pointed there at once: the main frame's document, asked for before its
+        # navigation event, is still the page once that event comes.
         first = self.standin.last_number()
-        held = self.standin.send(page_request("/framed", context=CONTEXT_DOCUMENT,
-                                              referer="https://music.halvenro.com/"))[0]
+        held = self.standin.send(page_request("/sent", context=CONTEXT_DOCUMENT, referer=None))[0]
         self.assertTrue(held.get("deferred"), held)
-        frame = self.standin.send({"do": "navigate", "uri": ORIGIN + "/framed", "user": False,
+        frame = self.standin.send({"do": "navigate", "uri": ORIGIN + "/sent", "user": False,
                                    "frame": True})[0]
         self.assertTrue(frame["cancelled"])
-        # Refused during the frame's navigation event, before its command was done.
-        lines = self.standin.read()
-        answer = index_of(lines, lambda l: l["n"] > first and l.get("event") == "deferred_answer")
-        done = index_of(lines, lambda l: l["n"] > first and l.get("event") == "done"
-                        and l["do"] == "navigate")
-        self.assertLess(answer, done)
-        self.assertEqual(lines[answer]["response"]["status"], 403)
+        self.assertEqual([l for l in self.standin.events("deferred_answer") if l["n"] > first], [])
+        main = self.standin.send({"do": "navigate", "uri": ORIGIN + "/sent", "user": True,
+                                  "frame": False, "document": False})[0]
+        self.assertFalse(main["cancelled"])
+        answer = self.standin.wait_for("the held document's answer", lambda l: (
+            l["n"] > first and l.get("event") == "deferred_answer"))
+        self.assertEqual(answer["response"]["status"], 200, answer)
 
-    def test_24b_a_frame_takes_no_document_the_main_frame_was_announced(self):
-        # The main frame is announced on its way to an address whose request has not come yet;
-        # a frame's navigation there ends the announcement, so the request a frame makes first
-        # cannot take the page.
+    def test_24b_a_frame_sent_to_the_announced_document_leaves_it_to_the_main_frame(self):
+        # The same, the main frame's navigation event first: a frame's navigation there is
+        # cancelled and changes nothing of the main frame's announced document.
         main = self.standin.send({"do": "navigate", "uri": ORIGIN + "/announced", "user": True,
                                   "frame": False, "document": False})[0]
         self.assertFalse(main["cancelled"])
         frame = self.standin.send({"do": "navigate", "uri": ORIGIN + "/announced", "user": False,
                                    "frame": True, "document": False})[0]
         self.assertTrue(frame["cancelled"])
-        first = self.standin.last_number()
-        held = self.standin.send(page_request("/announced", context=CONTEXT_DOCUMENT,
-                                              referer=None))[0]
-        self.assertTrue(held.get("deferred"), held)
-        answer = self.standin.wait_for("the document's answer", lambda l: l["n"] > first
-                                       and l.get("event") == "deferred_answer")
-        self.assertEqual(answer["response"]["status"], 403)
+        document = self.standin.send(page_request("/announced", context=CONTEXT_DOCUMENT,
+                                                  referer=None))[0]
+        self.assertFalse(document.get("deferred"), document)
+        self.assertEqual(document["response"]["status"], 200, document)
+        # Once: a second document of that address is held and refused.
+        again = self.standin.send(page_request("/announced", context=CONTEXT_DOCUMENT,
+                                               referer=None))[0]
+        self.assertTrue(again.get("deferred"), again)
 
     def test_25_the_page_loads_whatever_the_order_and_the_referer(self):
         with open(os.path.join(os.environ["QORVI_PAGE_DIST"], "index.html"), "rb") as built:
@@ -638,8 +642,9 @@ class WebView(unittest.TestCase):
             with self.subTest(address=address):
                 result = self.standin.send({"do": "navigate", "uri": address, "user": True,
                                             "frame": True})[0]
-                # The origin's rule, and the watch over the community frame.
-                self.assertEqual((result["handlers"], result["cancelled"]), (2, cancelled))
+                # The origin's rule alone: the community frame is followed through its own frame
+                # object, never through the navigations of every frame.
+                self.assertEqual((result["handlers"], result["cancelled"]), (1, cancelled))
         # The page's own requests are still answered.
         for path, context in [("/", CONTEXT_FETCH), ("/kelo.svg", CONTEXT_IMAGE)]:
             with self.subTest(path=path):
@@ -863,6 +868,7 @@ class FrameRecovery(ShortStart):
 
     def load(self, **given):
         result = self.run.send(dict({"do": "frame_load", "uri": self.FRAME}, **given))[0]
+        self.assertNotIn("error", result)
         self.assertFalse(result["cancelled"], result)
         return result
 
@@ -883,7 +889,8 @@ class FrameRecovery(ShortStart):
             with self.subTest(kick=name):
                 before = len(self.reloads())
                 ended = self.load(outcome="failure", status=self.CANNOT_CONNECT)["completed"]
-                self.assertEqual((ended["success"], ended["handlers"]), (False, 1), ended)
+                # Heard from the community frame's own frame object.
+                self.assertEqual((ended["success"], ended["frame_handlers"]), (False, 1), ended)
                 result = run.send(kick)[0]
                 if kick["do"] == "network_change":
                     self.assertEqual(len(result["called"]), 1, result)
@@ -938,6 +945,64 @@ class FrameRecovery(ShortStart):
         cancelled = run.calls("Program.CancelMibChangeNotify2")
         self.assertEqual([c["args"][0] for c in cancelled], [True])
 
+
+    def test_ordinary_site_behaviour_never_reloads_the_frame(self):
+        """What sites do every day, against the community frame's own document: none of it
+        reloads the frame, and the navigation the site sends itself to is the one followed."""
+        self.run = run = self.start("frame_ordinary", {})
+        run.wait_for("the network watch", is_call("NotifyIpInterfaceChange"))
+        announced = run.send({"do": "frame_create", "frame": "community"})[0]
+        self.assertEqual(announced["announced"], 1, announced)
+        self.load(outcome="success")
+        LOGIN = "https://music.halvenro.com/login?from=%2F"
+        rows = [
+            # A nested frame (an advertisement, a player) sent to the frame's own address: it
+            # fails, and another never answers. Neither is the community frame's document.
+            [{"do": "frame_create", "frame": "ad", "parent": "community"},
+             {"do": "frame_load", "frame": "ad", "uri": self.FRAME, "outcome": "failure"},
+             {"do": "frame_create", "frame": "player", "parent": "community"},
+             {"do": "frame_load", "frame": "player", "uri": self.FRAME, "complete": False}],
+            # Signed out: the document sends itself to its sign-in page before it has loaded;
+            # the runtime reports the first navigation cancelled, after the second started.
+            [{"do": "frame_load", "uri": self.FRAME, "complete": False},
+             {"do": "frame_load", "uri": LOGIN, "complete": False},
+             {"do": "frame_redirect", "uri": LOGIN + "&step=2"},
+             {"do": "frame_complete", "outcome": "success"}],
+            # A download link: the navigation is stopped, the page stays.
+            [{"do": "frame_load", "uri": "https://music.halvenro.com/file.mp3",
+              "outcome": "stopped"}],
+            # A slow document: its answer has begun, its load event waits on a picture that
+            # takes longer than the wait for an answer.
+            [{"do": "frame_load", "uri": self.FRAME, "complete": False},
+             {"do": "frame_answer"}],
+        ]
+        for row in rows:
+            for result in run.send(*row):
+                self.assertNotIn("error", result, row)
+        replaced = [c for c in self.run.events("done") if c["do"] == "frame_load"
+                    and "replaced" in c["result"]]
+        self.assertEqual(replaced[-1]["result"]["replaced"]["web_error"], 14, replaced)
+        # Longer than the wait for an answer, and than the first retry after it.
+        time.sleep(FRAME_ANSWER_LIMIT + 2)
+        self.settle()
+        self.assertEqual(self.reloads(), [])
+        run.send({"do": "frame_complete", "outcome": "success"})
+
+        with self.subTest("the navigation the site sent itself to is the one that counts"):
+            self.load(uri=LOGIN, outcome="failure", status=self.CANNOT_CONNECT)
+            run.wait_for("the frame reloaded", lambda l: len(self.reloads()) == 1)
+            self.load(outcome="success")
+
+        with self.subTest("a new frame after the page's own reload is followed afresh"):
+            run.send({"do": "frame_remove"}, {"do": "frame_create", "frame": "community"})
+            self.load(outcome="failure", status=self.CANNOT_CONNECT)
+            run.wait_for("the new frame reloaded", lambda l: len(self.reloads()) == 2)
+            self.load(outcome="success")
+
+        self.assertEqual(run.send({"do": "close_parent"}), [{"posted": True}])
+        self.assertEqual(run.finish(), 0, run.stderr)
+        # Nothing was asked of a frame object once it was gone.
+        self.assertEqual(run.events("call_after_destroyed"), [])
 
     def test_a_runtime_without_status_codes_reloads_only_what_is_plainly_no_answer(self):
         self.run = run = self.start("frame_recovery_older", {
