@@ -1020,6 +1020,151 @@ class FrameRecovery(ShortStart):
         self.assertEqual(run.finish(), 0, run.stderr)
 
 
+class TaskbarMedia(ShortStart):
+    """The community frame's media session on the taskbar: the site's state from the frame's own
+    web messages, the three thumbnail buttons the taskbar is given once it has made the window's
+    button, and their clicks back to the site's handlers in the frame. The taskbar list the
+    program asks the system for is the stand-in's recorder (Wine's only pretends)."""
+
+    FRAME = "https://music.halvenro.com/?appver=1.0.1"
+    WM_COMMAND, THBN_CLICKED = 0x0111, 0x1800
+    THBF_ENABLED, THBF_DISABLED, THBF_HIDDEN = 0, 1, 8
+    TRACK = {"title": "夜曲", "artist": "歌手", "album": "专辑",
+             "artwork": "https://music.halvenro.com/c.png"}
+
+    @staticmethod
+    def state(playback, actions, metadata=TRACK):
+        return json.dumps({"kind": "state", "state": {
+            "metadata": metadata, "playbackState": playback, "actions": actions,
+            "duration": 215.5}})
+
+    def buttons(self, method="ThumbBarAddButtons"):
+        return [c["args"] for c in self.run.calls("TaskbarList." + method)]
+
+    def click(self, button):
+        return self.run.send({"do": "send_parent", "message": self.WM_COMMAND,
+                              "wparam": (self.THBN_CLICKED << 16) | (button + 1)})[0]
+
+    def posted(self):
+        return [json.loads(c["args"][0]) for c in self.run.calls("CoreWebView2Frame.PostWebMessageAsJson")]
+
+    def start_site(self, name, environment):
+        self.run = run = self.start(name, environment)
+        run.wait_for("the page painted", lambda l: l.get("event") == "navigation_completed")
+        run.send({"do": "frame_create", "frame": "community"},
+                 {"do": "frame_load", "uri": self.FRAME, "outcome": "success"})
+        return run
+
+    def test_the_site_s_session_reaches_the_taskbar_and_its_buttons_the_site(self):
+        run = self.start_site("taskbar_media", {})
+        scripts = run.calls("CoreWebView2.AddScriptToExecuteOnDocumentCreated")
+        self.assertEqual(len(scripts), 2, scripts)
+        self.assertIn('"https://music.halvenro.com"', scripts[1]["args"][0])
+        self.assertIn('"https://qorvi.localhost"', scripts[1]["args"][0])
+        token = re.search(r"const prefix = '([0-9a-f]+)'", scripts[0]["args"][0]).group(1)
+
+        # A session before the taskbar made the window's button: nothing to put it on yet.
+        playing = self.state("playing", ["play", "pause", "nexttrack"])
+        result = run.send({"do": "frame_message", "json": playing})[0]
+        self.assertEqual(result["frame_handlers"], 1, result)
+        run.send({"do": "mark"})
+        self.assertEqual(self.buttons(), [])
+        run.send({"do": "taskbar_button_created"})
+        run.wait_for("the buttons", lambda l: len(self.buttons()) == 1)
+        added = self.buttons()[0]
+        self.assertEqual(added[:2], [True, 3])
+        size = {"width": 16, "height": 16}  # SM_CXSMICON at 96 DPI
+        mask = 2 | 4 | 8  # THB_ICON | THB_TOOLTIP | THB_FLAGS
+        self.assertEqual(added[2], [
+            {"id": 1, "mask": mask, "flags": self.THBF_DISABLED, "tip": "上一首", "icon": size},
+            {"id": 2, "mask": mask, "flags": self.THBF_ENABLED, "tip": "暂停", "icon": size},
+            {"id": 3, "mask": mask, "flags": self.THBF_ENABLED, "tip": "下一首", "icon": size}])
+
+        # The site pauses: the middle button plays now.
+        run.send({"do": "frame_message", "json": self.state(
+            "paused", ["play", "pause", "previoustrack", "nexttrack"])})
+        run.wait_for("the update", lambda l: len(self.buttons("ThumbBarUpdateButtons")) == 1)
+        updated = self.buttons("ThumbBarUpdateButtons")[0]
+        self.assertEqual([(b["flags"], b["tip"]) for b in updated[2]],
+                         [(self.THBF_ENABLED, "上一首"), (self.THBF_ENABLED, "播放"),
+                          (self.THBF_ENABLED, "下一首")])
+
+        with self.subTest("a click reaches the site's action in the frame"):
+            for button, action in [(2, "nexttrack"), (1, "play"), (0, "previoustrack")]:
+                self.assertEqual(self.click(button)["answer"], 0)
+            self.assertEqual(self.posted(), [{"kind": "command", "action": a}
+                                             for a in ("nexttrack", "play", "previoustrack")])
+            frames = [c["args"][1] for c in run.calls("CoreWebView2Frame.PostWebMessageAsJson")]
+            self.assertEqual(set(frames), {self.FRAME})
+
+        with self.subTest("only the community frame's own document is heard"):
+            updates = len(self.buttons("ThumbBarUpdateButtons"))
+            forged = self.state("playing", [])
+            run.send({"do": "frame_create", "frame": "ad", "parent": "community"},
+                     {"do": "frame_create", "frame": "other"},
+                     {"do": "frame_load", "frame": "other", "uri": "https://music.halvenro.com/x"})
+            dropped = run.send(
+                # A nested frame's message reaches no frame object; another frame of the page is
+                # not the community frame; the frame on another site; a wrong shape; a text.
+                {"do": "frame_message", "frame": "ad", "json": forged},
+                {"do": "frame_message", "frame": "other", "json": forged},
+                {"do": "frame_message", "source": "https://login.example/?next=1", "json": forged},
+                {"do": "frame_message", "json": json.dumps(
+                    {"kind": "state", "state": {"playbackState": "loud"}})},
+                {"do": "frame_message", "json": json.dumps(
+                    {"kind": "state", "state": {"metadata": {"title": "t", "extra": 1}}})},
+                {"do": "frame_message", "text": playing})
+            self.assertEqual([r["frame_handlers"] for r in dropped], [0, 1, 1, 1, 1, 1])
+            run.send({"do": "mark"})
+            self.assertEqual(len(self.buttons("ThumbBarUpdateButtons")), updates)
+            # A disabled button's click reaches nothing.
+            run.send({"do": "frame_message", "json": self.state("paused", ["play"])})
+            run.wait_for("the update", lambda l: len(self.buttons("ThumbBarUpdateButtons")) > updates)
+            before = len(self.posted())
+            self.click(2)
+            self.assertEqual(len(self.posted()), before)
+
+        with self.subTest("the taskbar makes the button again: the buttons come back"):
+            run.send({"do": "taskbar_button_created"})
+            run.wait_for("the buttons again", lambda l: len(self.buttons()) == 2)
+            # Hidden in the tray and shown: the taskbar makes a new button.
+            callback = 4001
+            run.send({"do": "message", "source": ORIGIN + "/",
+                      "text": token + request("hide", callback)})
+            run.wait_for("hidden", lambda l: is_call("ExecuteScript")(l)
+                         and '"_%d"' % callback in l["args"][0])
+            self.assertFalse(run.send({"do": "inspect_parent"})[0]["visible"])
+            run.send({"do": "show_parent"}, {"do": "taskbar_button_created"})
+            run.wait_for("the buttons after showing", lambda l: len(self.buttons()) == 3)
+            self.assertEqual([b["tip"] for b in self.buttons()[2][2]], ["上一首", "播放", "下一首"])
+
+        with self.subTest("the document replaced: no session, the buttons hidden"):
+            updates = len(self.buttons("ThumbBarUpdateButtons"))
+            run.send({"do": "frame_load", "uri": self.FRAME, "outcome": "success"})
+            run.wait_for("the buttons hidden",
+                         lambda l: len(self.buttons("ThumbBarUpdateButtons")) > updates)
+            hidden = self.buttons("ThumbBarUpdateButtons")[-1]
+            self.assertEqual([b["flags"] for b in hidden[2]], [self.THBF_HIDDEN] * 3)
+
+        self.assertEqual(run.send({"do": "close_parent"}), [{"posted": True}])
+        self.assertEqual(run.finish(), 0, run.stderr)
+
+    def test_a_taskbar_that_refuses_leaves_the_window_and_the_page_as_they_were(self):
+        for refusal in ("absent", "refuse"):
+            with self.subTest(taskbar=refusal):
+                run = self.start_site("taskbar_" + refusal, {"QORVI_STANDIN_TASKBAR": refusal})
+                run.send({"do": "frame_message",
+                          "json": self.state("playing", ["pause", "nexttrack"])},
+                         {"do": "taskbar_button_created"})
+                run.wait_for("the taskbar asked", is_call("CoCreateInstance"))
+                self.click(2)
+                # Nothing to click on the taskbar, and the page still answers.
+                self.assertEqual(self.posted(), [])
+                self.assertEqual(run.send({"do": "inspect_parent"})[0]["visible"], True)
+                self.assertEqual(run.send({"do": "close_parent"}), [{"posted": True}])
+                self.assertEqual(run.finish(), 0, run.stderr)
+
+
 class FailedCreation(ShortStart):
     """Short starts whose web view cannot be made at first, or at all, or again."""
 

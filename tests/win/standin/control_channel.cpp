@@ -184,6 +184,12 @@ nlohmann::json run(const nlohmann::json& command) {
                          command.value("wparam", WPARAM{0}), lparam);
         return {{"answer", static_cast<long long>(answer)}};
     }
+    if (what == "taskbar_button_created") {
+        // What the taskbar sends a window once it has made its button.
+        const UINT message = RegisterWindowMessageW(L"TaskbarButtonCreated");
+        return {{"answer", static_cast<long long>(
+                               SendMessageW(WebView::last_parent_window(), message, 0, 0))}};
+    }
     WebView* view = WebView::current();
     if (view == nullptr) {
         return {{"error", "no open web view"}};
