@@ -16,9 +16,11 @@ FrameMedia::FrameMedia(std::string community_origin, std::weak_ptr<Win32Window> 
     : origin_(std::move(community_origin)), window_(std::move(window)) {}
 
 FrameMedia::~FrameMedia() {
-    if (const auto window = window_.lock()) {
-        window->thumbnail_toolbar().show(std::nullopt);
-        window->thumbnail_toolbar().on_click(nullptr);
+    // A view made again after its browser's exit brings a session of its own; until then none.
+    // (The toolbar's click goes nowhere once this is gone: it holds this weakly.)
+    if (session_.active()) {
+        session_.reset();
+        show();
     }
 }
 
