@@ -49,6 +49,21 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "halvenro.com <desktop@halvenro.com>")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends comes from the libraries the executable links, as dpkg-shlibdeps reads them.
+# Depends comes from the libraries the executable links, as dpkg-shlibdeps reads them, and from
+# what the web engine plays music with: GStreamer's plugins, which no library scan finds. The
+# engine's package depends on base and good alone, with which AAC (what music services stream
+# most) plays nowhere and nothing plays through Media Source Extensions. Measured in the program
+# against every format of tests/e2e/test_audio.py, each package brings:
+#   base  the Ogg demuxer, the Opus and Vorbis decoders;
+#   good  the MP4 (m4a, fragmented MP4) and WebM demuxers, the MP3 and FLAC decoders, the AAC,
+#         MP3 and FLAC parsers;
+#   bad   the AAC decoder (faad), in files and through Media Source Extensions, and the Opus
+#         parser, without which the engine refuses Opus through Media Source Extensions.
+# tools/setup/install-deps.sh installs the same for tools/run.sh and the tests.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad")
+# Everything the program itself shows is Chinese; without a font that has its glyphs the desktop
+# draws boxes. Recommended, not required: most desktops have one already.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
 include(CPack)

@@ -15,8 +15,9 @@ case "${1:-}" in
 esac
 
 if $run_tests; then
-  # The installer is tried under Wine.
-  tools/setup/install-deps.sh --package --wine
+  # The installer is tried under Wine; the package's Depends play music in the program on the
+  # test desktop.
+  tools/setup/install-deps.sh --package --wine --tests
 else
   tools/setup/install-deps.sh --package
 fi
@@ -45,8 +46,19 @@ cp build-win/packages/*.zip build-win/packages/*-setup.exe "$out/"
 echo "Packages:"
 ls -1 "$out"/* | sed 's/^/  /'
 
-# Wine and the PE reader the tests use came with the Windows build's dependencies.
+# Wine and the PE reader the tests use came with the Windows build's dependencies. Music is tried
+# in the program built for the tests' loopback site: the tests' own build when it is one (CI has
+# just built it), else one made here.
 if $run_tests; then
+  site_build=build
+  if ! grep -qx 'QORVI_COMMUNITY_URL:STRING=http://127.0.0.1:47831' "$site_build/CMakeCache.txt" \
+       2>/dev/null; then
+    site_build=build-pkg/site
+    cmake -S . -B "$site_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORVI_BUILD_TESTS=OFF \
+      -DQORVI_COMMUNITY_URL=http://127.0.0.1:47831 -DQORVI_ICONFONT_HOST=127.0.0.1:47832
+  fi
+  cmake --build "$site_build" -j"$(nproc)" --target qorvi
   QORVI_PACKAGES="$out" QORVI_WORK_DIR="$PWD/build-pkg/test" \
+    QORVI_BIN="$PWD/$site_build/shell/qorvi" \
     /usr/bin/python3 -m unittest -v tests/packaging/test_packages.py
 fi

@@ -3,8 +3,13 @@
 on the Debian package unpacked into a scratch root, and the Windows installer run under Wine in a
 private prefix, installed and uninstalled silently.
 
-Environment: QORVI_PACKAGES (the folder with the .deb, the .zip and the -setup.exe) and
-QORVI_WORK_DIR (scratch space; the Wine prefix is kept there between runs).
+The package's Depends are also shown to be enough for music: the real program plays every format
+of tests/e2e/test_audio.py with only the GStreamer plugins of the packages it depends on (directly
+or through others) visible to the web engine.
+
+Environment: QORVI_PACKAGES (the folder with the .deb, the .zip and the -setup.exe),
+QORVI_WORK_DIR (scratch space; the Wine prefix is kept there between runs) and QORVI_BIN (the
+program built with the tests' loopback community address, for the music check).
 """
 
 import glob
@@ -28,6 +33,7 @@ WINE_RUN = os.path.join(SOURCE_DIR, "tools", "win", "wine-run.sh")
 PACKAGES = os.environ.get("QORVI_PACKAGES", os.path.join(SOURCE_DIR, "build-pkg", "packages"))
 INSTALLER_SCRIPT = os.path.join(SOURCE_DIR, "packaging", "windows", "installer.nsi")
 WORK_DIR = os.environ.get("QORVI_WORK_DIR", os.path.join(SOURCE_DIR, "build-pkg", "test"))
+E2E_DIR = os.path.join(SOURCE_DIR, "tests", "e2e")
 
 
 def compiled_identity():
@@ -64,6 +70,40 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
+def package_names(field):
+    """The package names a control field lists, each alternative group as a tuple."""
+    groups = [g.strip() for g in field.split(",") if g.strip()]
+    return [tuple(re.split(r"[\s(:]", a.strip())[0] for a in g.split("|")) for g in groups]
+
+
+def installed_closure(roots, architecture):
+    """Every installed package of the architecture (or of all) that the groups in roots need,
+    directly or through others, as dpkg would have them: of each alternative group, the
+    installed packages (or providers) of any alternative; by the names dpkg-query -L takes.
+    Raises when a group has none installed."""
+    listing = run("dpkg-query", "-W", "-f", "${binary:Package}\t${Architecture}\t"
+                  "${db:Status-Abbrev}\t${Depends}, ${Pre-Depends}\t${Provides}\n").stdout
+    needs, providers = {}, {}
+    for line in listing.splitlines():
+        package, arch, status, depends, provides = line.split("\t")
+        if status.strip() != "ii" or arch not in (architecture, "all"):
+            continue
+        needs[package] = package_names(depends)
+        for name in [package.split(":")[0], *(v[0] for v in package_names(provides))]:
+            providers.setdefault(name, set()).add(package)
+    found, queue = set(), list(roots)
+    while queue:
+        group = queue.pop()
+        chosen = set().union(*(providers.get(a, set()) for a in group))
+        if not chosen:
+            raise AssertionError(f"none of {' | '.join(group)} is installed "
+                                 "(tools/setup/install-deps.sh installs what the package needs)")
+        for package in chosen - found:
+            found.add(package)
+            queue.extend(needs[package])
+    return found
+
+
 def desktop_entry(path):
     with open(path, encoding="utf-8") as f:
         lines = f.read().splitlines()
@@ -96,11 +136,27 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(self.field("Package"), PACKAGE_NAME)
         self.assertEqual(self.field("Version"), VERSION)
         self.assertEqual(self.field("Architecture"), "amd64")
-        depends = {re.split(r"[\s(]", d.strip())[0] for d in self.field("Depends").split(",")}
+        depends = {group[0] for group in package_names(self.field("Depends"))}
         # The web engine, the toolkit and the menu export are what the program cannot start without.
         for library in ["libwebkit2gtk-4.1-0", "libgtk-3-0", "libdbusmenu-glib4", "libc6"]:
             with self.subTest(library=library):
                 self.assertIn(library, depends)
+        # What music plays with (whether it is enough, MusicWithTheDepends shows).
+        self.assertLessEqual({"gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good",
+                              "gstreamer1.0-plugins-bad"}, depends)
+
+    def test_recommends_a_font_that_draws_chinese(self):
+        recommends = package_names(self.field("Recommends"))
+        fonts = [group for group in recommends if group[0].startswith("fonts-")]
+        self.assertEqual(len(fonts), 1, recommends)
+        # The first of them is what apt installs: fontconfig must say its files cover Chinese.
+        files = [f for f in run("dpkg-query", "-L", fonts[0][0]).stdout.splitlines()
+                 if f.endswith((".ttf", ".ttc", ".otf"))]
+        self.assertTrue(files, f"{fonts[0][0]} is not installed, or holds no font")
+        for path in files:
+            with self.subTest(font=path):
+                languages = run("fc-query", "-f", "%{lang}\n", path).stdout.split("|")
+                self.assertIn("zh-cn", languages)
 
     def test_files_land_where_the_desktop_and_dpkg_look(self):
         doc = f"usr/share/doc/{PACKAGE_NAME}"
@@ -170,6 +226,40 @@ class DebianPackage(unittest.TestCase):
         errors = [h for f in examined for h in f["hints"] if h["visibility"] == "error"]
         self.assertEqual(errors, [], "lintian errors")
         self.assertEqual(result.returncode, 0, result.stderr)
+
+
+class MusicWithTheDepends(unittest.TestCase):
+    """The real program plays every format of the audio test with only the GStreamer plugins of
+    what the package depends on, directly or through others (the web engine's own among them):
+    the plugins are linked into a private folder, which is all GStreamer is told to look in."""
+
+    def test_every_format_plays_with_only_the_plugins_the_package_depends_on(self):
+        program = os.environ.get("QORVI_BIN")
+        self.assertTrue(program and os.access(program, os.X_OK),
+                        "QORVI_BIN names no program built with the loopback community address")
+        deb = one_package("*.deb")
+        depends, architecture = (run("dpkg-deb", "-f", deb, name).stdout.strip()
+                                 for name in ("Depends", "Architecture"))
+        closure = installed_closure(package_names(depends), architecture)
+        listed = run("dpkg-query", "-L", *sorted(closure)).stdout.splitlines()
+        plugins = {p for p in listed if re.search(r"/gstreamer-1\.0/[^/]+\.so$", p)}
+        os.makedirs(WORK_DIR, exist_ok=True)
+        with tempfile.TemporaryDirectory(prefix="plugins-", dir=WORK_DIR) as folder:
+            for path in plugins:
+                os.symlink(path, os.path.join(folder, os.path.basename(path)))
+            registry = os.path.join(folder, "registry.bin")
+            env = dict(os.environ, QORVI_BIN=program,
+                       PYTHONPATH=os.path.join(SOURCE_DIR, "tests", "support"),
+                       GST_PLUGIN_SYSTEM_PATH_1_0=folder, GST_PLUGIN_PATH_1_0="",
+                       GST_REGISTRY_1_0=registry)
+            result = run("/usr/bin/python3", "-m", "unittest", "-v", "test_audio", cwd=E2E_DIR,
+                         env=env, timeout=300)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            # The engine read this folder and no other: its registry names these plugins only.
+            with open(registry, "rb") as f:
+                seen = set(re.findall(rb"libgst\w+\.so", f.read()))
+        self.assertTrue(seen, "the engine wrote no plugin into the private registry")
+        self.assertLessEqual({s.decode() for s in seen}, {os.path.basename(p) for p in plugins})
 
 
 # System libraries every Windows has; a mingw runtime DLL among the imports would make the

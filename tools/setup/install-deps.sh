@@ -3,26 +3,31 @@
 set -euo pipefail
 
 # The icon font is built with fontTools (its woff2 needs Brotli's Python module), on Linux and in
-# the Windows cross build alike.
+# the Windows cross build alike. What the program needs to run besides its libraries, as its
+# Debian package names them (cmake/package.cmake): the GStreamer plugins that play every format
+# a music site serves, and a font with Chinese glyphs for its own text.
 packages=(
   build-essential cmake pkg-config
   libbrotli-dev libpcre2-dev nlohmann-json3-dev googletest libgtest-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libdbusmenu-glib-dev
   python3 python3-fonttools python3-brotli
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  fonts-wqy-microhei
 )
 for option in "$@"; do
   case "$option" in
     # What the tests need besides: a private display with a window manager, a D-Bus session,
-    # input, screenshots, tray hosts, a sound server for real playback, a font for the pages'
-    # text, clang with libFuzzer for the fuzz targets, and dnslib for the benchmark's delaying
-    # name server, which a test checks. For the Wayland desktop: GNOME's compositor, PipeWire
-    # with its session manager for the screen cast, the reader of its frames, and the toolkit's
-    # bindings for the other window the tests open.
+    # input, screenshots, tray hosts, a sound server for real playback, ffmpeg to encode the
+    # songs the site serves, a font for the pages' text, clang with libFuzzer for the fuzz
+    # targets, and dnslib for the benchmark's delaying name server, which a test checks. For the
+    # Wayland desktop: GNOME's compositor, PipeWire with its session manager for the screen
+    # cast, the reader of its frames, and the toolkit's bindings for the other window the tests
+    # open.
     --tests)
       packages+=(xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick fonts-dejavu-core
-                 python3-gi gir1.2-glib-2.0 trayer pulseaudio python3-dnslib
+                 python3-gi gir1.2-glib-2.0 trayer pulseaudio ffmpeg python3-dnslib
                  mutter pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
-                 gstreamer1.0-plugins-base gir1.2-gtk-3.0
+                 gir1.2-gtk-3.0
                  clang-14 libclang-rt-14-dev) ;;
     # The Windows cross build: compilers, Debian's sources of the libraries it compiles, and a
     # reader of its resources. Building needs no Wine.

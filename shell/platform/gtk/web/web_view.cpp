@@ -5,7 +5,7 @@
 #include "platform/gtk/glib/glib_ptr.hpp"
 #include "platform/gtk/media/media_channel.hpp"
 #include "platform/gtk/web/app_scheme.hpp"
-#include "platform/gtk/web/input_kind.hpp"
+#include "platform/gtk/web/menu_downloads.hpp"
 #include "platform/gtk/web/navigation_response.hpp"
 #include "platform/gtk/web/rendering.hpp"
 #include "platform/gtk/web/view_keys.hpp"
@@ -43,6 +43,7 @@ Outcome<std::unique_ptr<WebView>> WebView::create(const WebViewParts& parts, Web
 WebView::~WebView() {
     // The widget may outlive this object for a moment while its window is destroyed.
     frame_watch_.reset();
+    gesture_input_.reset();
     if (view_ != nullptr) {
         g_signal_handlers_disconnect_by_data(content_, this);
         g_signal_handlers_disconnect_by_data(view_, this);
@@ -90,8 +91,10 @@ Status WebView::build() {
                      G_CALLBACK(&WebView::on_web_process_terminated), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebView::on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(&WebView::on_load_changed), this);
-    for (const char* input : {"button-press-event", "key-press-event", "touch-event"}) {
-        g_signal_connect(view_, input, G_CALLBACK(&WebView::on_user_input), this);
+    if (parts_.gestures != nullptr) {
+        gesture_input_ = std::make_unique<GestureInput>(view_, *parts_.gestures,
+                                                        GestureInput::Page::WithTitleBar);
+        offer_menu_downloads(view_, *parts_.gestures);
     }
     // The wheel goes to the view under the pointer.
     g_signal_connect(view_, "scroll-event", G_CALLBACK(&WebView::on_scroll), this);
@@ -206,15 +209,6 @@ gboolean WebView::decide_response(WebKitPolicyDecision* decision, WebKitPolicyDe
             return TRUE;
     }
     return FALSE;
-}
-
-// A real press, key or touch on the view: where a user's gesture starts.
-gboolean WebView::on_user_input(GtkWidget* /*widget*/, GdkEvent* event, gpointer self) {
-    web::GestureLedger* gestures = static_cast<WebView*>(self)->parts_.gestures;
-    if (const auto kind = input_kind(event); gestures != nullptr && kind) {
-        gestures->user_input(*kind, web::GestureLedger::Clock::now());
-    }
-    return FALSE;  // the page still gets it
 }
 
 gboolean WebView::on_scroll(GtkWidget* /*widget*/, GdkEventScroll* event, gpointer self) {

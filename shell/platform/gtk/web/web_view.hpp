@@ -14,6 +14,7 @@
 #include "common/outcome.hpp"
 #include "platform/gtk/glib/glib_handles.hpp"
 #include "platform/gtk/web/frame_watch.hpp"
+#include "platform/gtk/web/gesture_input.hpp"
 #include "web/gesture_ledger.hpp"
 #include "web/reload_backoff.hpp"
 #include "web/rendering_policy.hpp"
@@ -96,7 +97,6 @@ private:
                                   gpointer self);
     static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
-    static gboolean on_user_input(GtkWidget* widget, GdkEvent* event, gpointer self);
     static gboolean on_scroll(GtkWidget* widget, GdkEventScroll* event, gpointer self);
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static void on_web_process_terminated(WebKitWebView* view,
@@ -114,6 +114,7 @@ private:
     std::chrono::milliseconds reload_wait_{0};
     GlibId<&g_source_remove> reload_;          // the scheduled reload, if any
     std::unique_ptr<FrameWatch> frame_watch_;  // the community frame's, in the main window
+    std::unique_ptr<GestureInput> gesture_input_;
 };
 
 }  // namespace qorvi::gtk

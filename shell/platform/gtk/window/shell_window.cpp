@@ -4,7 +4,6 @@
 #include "bridge/page_script.hpp"
 #include "platform/gtk/glib/glib_ptr.hpp"
 #include "platform/gtk/gtk_shell.hpp"
-#include "platform/gtk/web/input_kind.hpp"
 #include "platform/gtk/web/navigation_response.hpp"
 #include "platform/gtk/web/rendering.hpp"
 #include "platform/gtk/web/view_keys.hpp"
