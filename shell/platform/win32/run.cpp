@@ -24,7 +24,7 @@ Failure start_and_run(ShellBuilder builder, StartupContext context) {
         std::fflush(nullptr);
         ExitProcess(0);
     }
-    if (auto started = win32::start_process(); !started) {
+    if (auto started = win32::start_process(context.identity.identifier); !started) {
         return started.failure();
     }
     // Before anything shows: without the runtime no window could hold its page.
