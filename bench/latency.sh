@@ -10,7 +10,7 @@ if [ "${QORVI_BENCH_NO_BUILD:-}" != 1 ]; then
   tools/setup/install-deps.sh --tests --bench
   cmake -S . -B build-bench-tls -DCMAKE_BUILD_TYPE=Release -DQORVI_BUILD_TESTS=OFF \
     -DQORVI_BUILD_BENCH=ON -DQORVI_COMMUNITY_URL=https://music.test \
-    -DQORVI_ICONFONT_HOST=127.0.0.1:47832 -DQORVI_ICONFONT_SCHEME=http
+    -DQORVI_ICONFONT_HOST=127.0.0.1:47832
   cmake --build build-bench-tls -j"$(nproc)"
 fi
 build=${QORVI_BENCH_BUILD:-build-bench-tls}
@@ -21,5 +21,7 @@ export QORVI_BENCH_OUTER_NAMESPACES
 # A second address on the loopback device: resolvers that ask only for the kinds of address the
 # machine has (AI_ADDRCONFIG, the engine's among them) count no family with 127.0.0.1 alone, and
 # would fail every look-up without asking.
+# QORVI_BENCH_CPUS=0,1 puts the desktop and the contenders on those processors only (bench/run.py).
 exec unshare "${root[@]}" -n -m -- bash -c 'ip link set lo up && ip addr add 10.254.0.1/32 dev lo &&
-  exec tests/e2e/with_desktop.sh /usr/bin/python3 bench/latency.py "$@"' latency "$build" "$@"
+  exec ${QORVI_BENCH_CPUS:+taskset -c "$QORVI_BENCH_CPUS"} tests/e2e/with_desktop.sh \
+    /usr/bin/python3 bench/latency.py "$@"' latency "$build" "$@"

@@ -7,14 +7,21 @@ DelayingProxy   a TCP proxy in front of a server: each direction's data arrives 
 DelayingNameServer
                 answers one host name with a loopback address, one round trip after the question;
                 every other name does not exist.
-Both run on threads of their own until close()."""
+Both run on threads of their own until close().
+CachingResolver
+                dnsmasq in front of a name server, as a desktop's own caching resolver stands
+                between its programs and the network's (systemd-resolved's stub on most Linux
+                desktops, the DNS Client service on Windows): it answers from its cache what it
+                was asked before, and asks once for what several ask at the same time."""
 
 import asyncio
+import shutil
 import socket
+import subprocess
 import threading
 import time
 
-from dnslib import QTYPE, RCODE, RR, A, DNSRecord
+from dnslib import QTYPE, RCODE, RR, SOA, A, DNSRecord
 
 
 class DelayingProxy:
@@ -144,7 +151,12 @@ class DelayingNameServer:
                 self.asked.append(time.monotonic())
             if reply.header.rcode == RCODE.NOERROR and question.q.qtype == QTYPE.A:
                 reply.add_answer(RR(question.q.qname, QTYPE.A, rdata=A(self.address), ttl=300))
-            # Any other kind of record for the name: an empty answer, so clients stop asking.
+            else:
+                # Any other kind of record for the name: an empty answer, so clients stop asking.
+                # With the zone's authority, as a real server gives it, which says how long a
+                # cache may keep the absence.
+                reply.add_auth(RR(self.name, QTYPE.SOA, ttl=300, rdata=SOA(
+                    f"ns.{self.name}", f"hostmaster.{self.name}", (1, 3600, 600, 86400, 300))))
             timer = threading.Timer(self.round_trip, self._send, (reply.pack(), sender))
             timer.daemon = True
             timer.start()
@@ -159,3 +171,52 @@ class DelayingNameServer:
         self.closed.set()
         self.thread.join(5)
         self.sock.close()
+
+
+class CachingResolver:
+    PROBE = "probe.invalid"  # answered by dnsmasq itself, never asked upstream
+
+    def __init__(self, listen, upstream):
+        """listen and upstream are (address, port); dnsmasq listens only on that address."""
+        self.listen, self.upstream = listen, upstream
+        self.process = None
+        self.start()
+
+    def start(self):
+        dnsmasq = shutil.which("dnsmasq") or "/usr/sbin/dnsmasq"
+        host, port = self.listen
+        self.process = subprocess.Popen(
+            [dnsmasq, "--keep-in-foreground", "--conf-file=/dev/null", "--pid-file", "--no-resolv",
+             "--no-hosts", f"--listen-address={host}", "--bind-interfaces", f"--port={port}",
+             f"--server={self.upstream[0]}#{self.upstream[1]}", f"--local=/{self.PROBE}/",
+             "--cache-size=1000", "--log-facility=/dev/null"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        # Ready once it answers a question of its own.
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+            probe.settimeout(0.05)
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                if self.process.poll() is not None:
+                    raise RuntimeError("dnsmasq did not start: " +
+                                       self.process.stderr.read().decode(errors="replace").strip())
+                probe.sendto(DNSRecord.question(self.PROBE).pack(), self.listen)
+                try:
+                    probe.recv(4096)
+                    return
+                except TimeoutError:
+                    continue
+        self.close()
+        raise RuntimeError("dnsmasq did not answer")
+
+    def forget(self):
+        """Starts again with an empty cache, as after a while away from the site."""
+        self.close()
+        self.start()
+
+    def close(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(10)
+        if self.process:
+            self.process.stderr.close()
+        self.process = None

@@ -1,6 +1,8 @@
 """The benchmark's slow network does what it says: data arrives intact and late by the set round
 trip, a new connection's first exchange later by one more, and the name server answers its one
-name late, and no other. Only lower bounds are checked: load can add delay, never remove it."""
+name late, and no other; the caching resolver in front of it asks it once for what it has been
+asked before or is being asked at the moment, until it forgets. Only lower bounds are checked
+for delays: load can add delay, never remove it."""
 
 import socket
 import threading
@@ -9,7 +11,7 @@ import unittest
 
 from dnslib import QTYPE, RCODE, DNSRecord
 
-from slow_network import DelayingNameServer, DelayingProxy
+from slow_network import CachingResolver, DelayingNameServer, DelayingProxy
 
 ROUND_TRIP = 0.2
 
@@ -90,24 +92,25 @@ class NameServer(unittest.TestCase):
         self.addCleanup(self.client.close)
 
     def ask(self, name, kind="A"):
-        start = time.monotonic()
-        self.client.sendto(DNSRecord.question(name, kind).pack(), ("127.0.0.1", self.names.port))
-        answer = DNSRecord.parse(self.client.recv(4096))
-        return answer, time.monotonic() - start
+        return ask(self.client, ("127.0.0.1", self.names.port), name, kind)
 
     def test_answers(self):
-        cases = [  # name, kind, answer code, addresses
-            ("music.test", "A", RCODE.NOERROR, ["127.0.0.1"]),
-            ("MUSIC.test.", "A", RCODE.NOERROR, ["127.0.0.1"]),
-            ("music.test", "AAAA", RCODE.NOERROR, []),
-            ("other.test", "A", RCODE.NXDOMAIN, []),
+        # name, kind, answer code, addresses, whether the zone's authority comes with it (which
+        # lets a cache keep an absence)
+        cases = [
+            ("music.test", "A", RCODE.NOERROR, ["127.0.0.1"], False),
+            ("MUSIC.test.", "A", RCODE.NOERROR, ["127.0.0.1"], False),
+            ("music.test", "AAAA", RCODE.NOERROR, [], True),
+            ("other.test", "A", RCODE.NXDOMAIN, [], True),
         ]
-        for name, kind, code, addresses in cases:
+        for name, kind, code, addresses, authority in cases:
             with self.subTest(name=name, kind=kind):
                 answer, took = self.ask(name, kind)
                 self.assertEqual(answer.header.rcode, code)
                 self.assertEqual([str(rr.rdata) for rr in answer.rr if rr.rtype == QTYPE.A],
                                  addresses)
+                self.assertEqual([rr.rtype for rr in answer.auth],
+                                 [QTYPE.SOA] if authority else [])
                 self.assertGreaterEqual(took, ROUND_TRIP)
         self.assertEqual(len(self.names.asked), 3, "questions for the name are counted")
 
@@ -115,6 +118,59 @@ class NameServer(unittest.TestCase):
         self.client.sendto(b"\x00garbage", ("127.0.0.1", self.names.port))
         answer, _ = self.ask("music.test")
         self.assertEqual(str(answer.rr[0].rdata), "127.0.0.1")
+
+
+def ask(client, server, name, kind="A"):
+    """One question from `client`; (the answer, seconds it took)."""
+    start = time.monotonic()
+    client.sendto(DNSRecord.question(name, kind).pack(), server)
+    answer = DNSRecord.parse(client.recv(4096))
+    return answer, time.monotonic() - start
+
+
+def free_udp_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Resolver(unittest.TestCase):
+    def setUp(self):
+        self.names = DelayingNameServer(("127.0.0.1", 0), "music.test", "127.0.0.1", ROUND_TRIP)
+        self.addCleanup(self.names.close)
+        self.address = ("127.0.0.1", free_udp_port())
+        self.resolver = CachingResolver(self.address, ("127.0.0.1", self.names.port))
+        self.addCleanup(self.resolver.close)
+
+    def ask(self, name, kind="A"):
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as client:
+            client.settimeout(10)
+            return ask(client, self.address, name, kind)
+
+    def test_answers_again_from_its_cache_until_it_forgets(self):
+        for kind, addresses in (("A", ["127.0.0.1"]), ("AAAA", [])):
+            with self.subTest(kind=kind):
+                asked = len(self.names.asked)
+                for _ in range(2):
+                    answer, _ = self.ask("music.test", kind)
+                    self.assertEqual([str(rr.rdata) for rr in answer.rr], addresses)
+                self.assertEqual(len(self.names.asked), asked + 1,
+                                 "the second question was not answered from the cache")
+        self.resolver.forget()
+        _, took = self.ask("music.test")
+        self.assertGreaterEqual(took, ROUND_TRIP, "forgetting kept the cache")
+        self.assertEqual(len(self.names.asked), 3)
+
+    def test_asks_once_for_what_two_ask_at_the_same_time(self):
+        took = []
+        first = threading.Thread(target=lambda: took.append(self.ask("music.test")[1]))
+        first.start()
+        time.sleep(ROUND_TRIP / 2)
+        _, second = self.ask("music.test")
+        first.join()
+        self.assertEqual(len(self.names.asked), 1)
+        self.assertLess(second, ROUND_TRIP, "the second waited for a question of its own")
+        self.assertGreaterEqual(took[0], ROUND_TRIP)
 
 
 if __name__ == "__main__":

@@ -154,15 +154,12 @@ describe('a press on a drag area', () => {
 })
 
 describe('the hint to connect to the community origin', () => {
-  it('asks for two connections, with and without credentials, and nothing else', () => {
+  it('asks for one connection, with credentials, and nothing else', () => {
     const hints = [...document.head.querySelectorAll('link')].map((link) => [
       link.rel,
       new URL(link.href).origin,
       link.getAttribute('crossorigin'),
     ])
-    expect(hints).toEqual([
-      ['preconnect', COMMUNITY, null],
-      ['preconnect', COMMUNITY, 'anonymous'],
-    ])
+    expect(hints).toEqual([['preconnect', COMMUNITY, null]])
   })
 })

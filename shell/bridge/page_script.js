@@ -9,28 +9,24 @@
     return;
   }
   // The shell knows the community frame's origin from its start: connecting to it now runs the
-  // handshakes while the page's own scripts load, not after the frame asks. Two connections, as
-  // the frame's document and the first files it names load side by side over HTTP/1.1; WebKit
-  // opens one per hint and credentials mode, and any request of the origin may use either. The
-  // hints go in the head once the parser has made one: at document start there is no element.
+  // handshakes while the page's own scripts load, not after the frame asks. One connection, with
+  // credentials, as the frame's document asks: over HTTP/2, which the site speaks, that one
+  // carries all its files; a second, anonymous one (which over HTTP/1.1 would load them side by
+  // side) only costs a handshake there. The hint goes in the head once the parser has made one:
+  // at document start there is no element.
   const preconnect = __QORVI_PRECONNECT__;
-  const placeHints = () => {
+  const placeHint = () => {
     if (!document.head) {
       return false;
     }
-    for (const crossOrigin of [null, 'anonymous']) {
-      const link = document.createElement('link');
-      link.rel = 'preconnect';
-      link.href = preconnect;
-      if (crossOrigin) {
-        link.crossOrigin = crossOrigin;
-      }
-      document.head.append(link);
-    }
+    const link = document.createElement('link');
+    link.rel = 'preconnect';
+    link.href = preconnect;
+    document.head.append(link);
     return true;
   };
-  if (preconnect && !placeHints()) {
-    const watch = new MutationObserver(() => placeHints() && watch.disconnect());
+  if (preconnect && !placeHint()) {
+    const watch = new MutationObserver(() => placeHint() && watch.disconnect());
     watch.observe(document, { childList: true, subtree: true });
   }
   // Picked once, at document start: WebView2's channel where it exists, else WebKit's handler.

@@ -110,8 +110,7 @@ TEST_F(LiveShell, PageSeesTheInjectedGlobalsAndTheDarkPreference) {
     EXPECT_EQ(seen["buttons"], json::array({0xe650, 0xe651, 0xeaf2}));
     // Placed at document start, before there was a head to put them in.
     const json& frame = seen["frame"];
-    EXPECT_EQ(seen["hints"], json::array({json::array({true, frame, nullptr}),
-                                          json::array({true, frame, "anonymous"})}));
+    EXPECT_EQ(seen["hints"], json::array({json::array({true, frame, nullptr})}));
 }
 
 // The media channel lives in the shell's own script world, given only to the community frame:

@@ -270,9 +270,10 @@ class MusicWithTheDepends(unittest.TestCase):
 # program fail to start on a machine without the build's compiler.
 # version.dll: the web view runtime's version is read from its library's version resource.
 # iphlpapi.dll: the system's word that the network changed.
+# ws2_32.dll: the community's host asked of the system's resolver at start.
 WINDOWS_SYSTEM_DLLS = {"advapi32.dll", "dwmapi.dll", "gdi32.dll", "iphlpapi.dll", "kernel32.dll",
                        "msvcrt.dll", "ole32.dll", "shell32.dll", "shlwapi.dll", "user32.dll",
-                       "version.dll"}
+                       "version.dll", "ws2_32.dll"}
 
 
 # The Windows program's size limit, stripped as it ships.

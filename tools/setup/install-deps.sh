@@ -19,13 +19,15 @@ for option in "$@"; do
     # What the tests need besides: a private display with a window manager, a D-Bus session,
     # input, screenshots, tray hosts, a sound server for real playback, ffmpeg to encode the
     # songs the site serves, a font for the pages' text, clang with libFuzzer for the fuzz
-    # targets, and dnslib for the benchmark's delaying name server, which a test checks. For the
-    # Wayland desktop: GNOME's compositor, PipeWire with its session manager for the screen
-    # cast, the reader of its frames, and the toolkit's bindings for the other window the tests
-    # open. The English dictionary the spell checker's test underlines a misspelling with.
+    # targets, and what the latency benchmark's network is made of, which a test checks: dnslib
+    # for its delaying name server, dnsmasq for its caching resolver, h2 for its site's HTTP/2.
+    # For the Wayland desktop: GNOME's compositor, PipeWire with its session manager for the
+    # screen cast, the reader of its frames, and the toolkit's bindings for the other window the
+    # tests open. The English dictionary the spell checker's test underlines a misspelling with.
     --tests)
       packages+=(xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick fonts-dejavu-core
-                 python3-gi gir1.2-glib-2.0 trayer pulseaudio ffmpeg python3-dnslib
+                 python3-gi gir1.2-glib-2.0 trayer pulseaudio ffmpeg python3-dnslib dnsmasq-base
+                 python3-h2
                  mutter pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
                  gir1.2-gtk-3.0
                  clang-14 libclang-rt-14-dev
@@ -43,10 +45,13 @@ for option in "$@"; do
     --package)
       packages+=(dpkg-dev fakeroot file lintian desktop-file-utils appstream nsis zip unzip) ;;
     # The benchmarks: Google Benchmark, valgrind to count instructions, and Chromium, the
-    # peer a user would run the site in instead; dnslib for the delaying name server of the
-    # benchmark under a set round trip, and openssl for its test certificates.
+    # peer a user would run the site in instead; for the benchmark under a set round trip,
+    # dnslib for its delaying name server, dnsmasq (only the program, no service) for the
+    # caching resolver a desktop has, h2 for its site's HTTP/2, and openssl for its test
+    # certificates.
     --bench)
-      packages+=(libbenchmark-dev valgrind chromium python3-dnslib openssl) ;;
+      packages+=(libbenchmark-dev valgrind chromium python3-dnslib dnsmasq-base python3-h2
+                 openssl) ;;
     *) echo "install-deps: unknown option $option" >&2; exit 2 ;;
   esac
 done

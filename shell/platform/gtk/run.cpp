@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/gtk/app/display_backend.hpp"
+#include "platform/gtk/app/host_lookup.hpp"
 #include "platform/gtk/app/memory_policy.hpp"
 #include "platform/gtk/app/single_instance.hpp"
 #include "platform/gtk/gtk_shell.hpp"
@@ -12,6 +13,8 @@ namespace qorvi {
 
 Failure run(ShellBuilder builder, StartupContext context) {
     gtk::return_large_blocks_when_freed();
+    // Answered, where the desktop caches names, while the toolkit and the page start.
+    gtk::look_up_host_early(context.community_url);
     const auto tokens = gtk::startup_tokens_from_environment();
     if (auto ready = gtk::start_toolkit(context); !ready) {
         return ready.failure();

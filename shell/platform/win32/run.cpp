@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/win32/app/failure_notice.hpp"
+#include "platform/win32/app/host_lookup.hpp"
 #include "platform/win32/app/single_instance.hpp"
 #include "platform/win32/web/web_runtime.hpp"
 #include "platform/win32/web/web_view.hpp"
@@ -14,6 +15,8 @@ namespace qorvi {
 namespace {
 
 Failure start_and_run(ShellBuilder builder, StartupContext context) {
+    // Answered from the system's cache, once the page has loaded, while the runtime starts.
+    win32::look_up_host_early(context.community_url);
     // One process per session opens the profile: a second start hands over before anything of
     // the program exists, and ends. Its arguments are not passed on (none are read).
     auto instance = win32::SingleInstance::claim(context.identity.identifier);
