@@ -65,5 +65,11 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad")
 # Everything the program itself shows is Chinese; without a font that has its glyphs the desktop
 # draws boxes. Recommended, not required: most desktops have one already.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
+list(APPEND QORVI_DEB_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
+# Spelling: the engine checks through Enchant, whose backends here read Hunspell's dictionaries
+# (aspell's and hspell's too, which Debian ships for fewer languages). Enchant's own package
+# depends on one dictionary, English first; the program asks for the user's languages, so those
+# the user installs are used as well.
+list(APPEND QORVI_DEB_RECOMMENDS "hunspell-en-us | hunspell-dictionary")
+list(JOIN QORVI_DEB_RECOMMENDS ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 include(CPack)

@@ -23,6 +23,12 @@ SetCompressor /SOLID lzma
 !define SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
 !define PROFILE "$LOCALAPPDATA\${APP_ID}"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP_ID}"
+; For the shortcut's AppUserModelID, written through the shell link's own property store.
+!define CLSID_ShellLink "{00021401-0000-0000-C000-000000000046}"
+!define IID_IShellLinkW "{000214F9-0000-0000-C000-000000000046}"
+!define IID_IPersistFile "{0000010B-0000-0000-C000-000000000046}"
+!define IID_IPropertyStore "{886D8EEB-8CF2-4446-8D02-CDBA1DBDCF99}"
+!define PKEY_AppUserModel_ID "{9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3}"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -61,6 +67,7 @@ Section "$(ProgramSection)"
   File "${STAGE}/${EXE}"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
   CreateShortcut "${SHORTCUT}" "$INSTDIR\${EXE}" "" "$INSTDIR\${EXE}" 0
+  Call SetShortcutAppId
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -87,6 +94,52 @@ SectionEnd
 Section /o "un.$(ProfileSection)" UninstallProfile
   RMDir /r "${PROFILE}"
 SectionEnd
+
+; The shortcut carries the AppUserModelID the program names its process by (its identifier), so
+; that a program started from it, or pinned from its taskbar button, is the same to the taskbar.
+; IShellLinkW by COM: IPersistFile (slots Load 5, Save 6) and IPropertyStore (SetValue 6,
+; Commit 7). Should any step fail, the shortcut stays as it was made, and works.
+Function SetShortcutAppId
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  System::Call "ole32::CoCreateInstance(g '${CLSID_ShellLink}', p 0, i 1, g '${IID_IShellLinkW}', *p .r1) i .r0"
+  ${If} $0 == 0
+    System::Call "$1->0(g '${IID_IPersistFile}', *p .r2) i .r0"
+    ${If} $0 == 0
+      System::Call "$2->5(w '${SHORTCUT}', i 2) i .r0"
+      ${If} $0 == 0
+        System::Call "$1->0(g '${IID_IPropertyStore}', *p .r3) i .r0"
+        ${If} $0 == 0
+          ; PROPERTYKEY, then a PROPVARIANT of VT_LPWSTR (31): the type, six reserved bytes, the text.
+          System::Call "*(&g16 '${PKEY_AppUserModel_ID}', i 5) p .r4"
+          System::Call "*(&i2 31, &i2 0, &i2 0, &i2 0, w '${APP_ID}', p 0) p .r5"
+          System::Call "$3->6(p r4, p r5) i .r0"
+          ${If} $0 == 0
+            System::Call "$3->7() i .r0"
+          ${EndIf}
+          ${If} $0 == 0
+            System::Call "$2->6(w '${SHORTCUT}', i 1) i .r0"
+          ${EndIf}
+          System::Free $4
+          System::Free $5
+          System::Call "$3->2()"
+        ${EndIf}
+      ${EndIf}
+      System::Call "$2->2()"
+    ${EndIf}
+    System::Call "$1->2()"
+  ${EndIf}
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
 
 ; A silent uninstall shows no page, so the profile's box has a switch of its own.
 Function un.onInit

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <system_error>
+#include <thread>
 
 #include "common/address.hpp"
 
@@ -22,6 +24,20 @@ std::optional<std::string> name_to_look_up(std::string_view address) {
         return std::nullopt;
     }
     return host;
+}
+
+void look_up_host_early(std::string_view address,
+                        const std::function<void(const std::string&)>& look_up) {
+    auto name = name_to_look_up(address);
+    if (!name) {
+        return;
+    }
+    try {
+        // Detached: nobody here wants the answer, and the process may end before it comes.
+        std::thread([look_up, name = std::move(*name)] { look_up(name); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the engine looks the host up itself, as it would anyway.
+    }
 }
 
 }  // namespace qorvi

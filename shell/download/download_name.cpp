@@ -44,6 +44,28 @@ std::size_t utf8_length(std::string_view text, std::size_t at) {
     return length;
 }
 
+// The code point of the valid UTF-8 sequence of `length` bytes at `at`.
+std::uint32_t code_point(std::string_view text, std::size_t at, std::size_t length) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[at + i]); };
+    if (length == 1) {
+        return byte(0);
+    }
+    std::uint32_t code = byte(0) & (0x7FU >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        code = (code << 6U) | (byte(i) & 0x3FU);
+    }
+    return code;
+}
+
+// Characters that are no part of a name a person reads: the C0 and C1 controls, the line and
+// paragraph separators, and the bidirectional controls, which reorder what follows them, so that
+// "invoice\u202Efdp.sh" would show as "invoicehs.pdf" in a notice and the file manager.
+bool is_control(std::uint32_t code) {
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x061C || code == 0x200E ||
+           code == 0x200F || code == 0x2028 || code == 0x2029 ||
+           (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
 // The longest prefix of valid UTF-8 `text` that fits in `bytes`.
 std::string_view cut(std::string_view text, std::size_t bytes) {
     std::size_t end = 0;
@@ -83,8 +105,7 @@ std::string safe_file_name(std::string_view suggested) {
     clean.reserve(suggested.size());
     for (std::size_t at = 0; at < suggested.size();) {
         const std::size_t length = utf8_length(suggested, at);
-        const auto lead = static_cast<std::uint8_t>(suggested[at]);
-        if (length == 0 || lead < 0x20 || lead == 0x7F) {
+        if (length == 0 || is_control(code_point(suggested, at, length))) {
             clean += '_';
             at += length == 0 ? 1 : length;
             continue;

@@ -17,9 +17,11 @@ inline constexpr std::string_view fallback_name = "download";
 inline constexpr unsigned max_name_number = 9999;
 
 // Reduces a name suggested by a server (or taken from an address) to a plain file name that
-// stays in the folder it is saved in: only the last path segment is kept, control bytes and
-// invalid UTF-8 become "_", leading dots and spaces go (no hidden files, no "." or ".."), and an
-// over-long name is shortened on a character boundary, keeping its extension.
+// stays in the folder it is saved in and reads as what it is: only the last path segment is kept,
+// control characters (C0, C1, the line and paragraph separators and the bidirectional controls)
+// and invalid UTF-8 become "_", leading dots and spaces go (no hidden files, no "." or ".."), and
+// an over-long name is shortened on a character boundary, keeping its extension. Every notice
+// names a download by this name.
 std::string safe_file_name(std::string_view suggested);
 
 // The n-th choice of name for a file called `name`: the name itself for 0, else

@@ -62,9 +62,12 @@ DownloadNotice failed_notice(std::string_view file_name) {
     return {"下载失败", std::string(file_name) + " 未能下载完整，未保存。", false};
 }
 
-DownloadNotice blocked_notice(std::string_view file_name) {
-    return {std::string(blocked_summary),
-            std::string(file_name) + " 不是由您的点击开始的，未保存。", false};
+DownloadNotice blocked_notice(std::string_view file_name, unsigned held_back) {
+    std::string body = std::string(file_name) + " 不是由您的点击开始的，未保存。";
+    if (held_back > 0) {
+        body += "\n另有 " + std::to_string(held_back) + " 个来自该网站的自动下载也已阻止。";
+    }
+    return {std::string(blocked_summary), std::move(body), false};
 }
 
 }  // namespace qorvi::download

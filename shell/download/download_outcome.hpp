@@ -30,8 +30,9 @@ struct DownloadNotice {
 // A `risky` file (see is_risky) is saved as any other, and the notice warns about opening it.
 DownloadNotice saved_notice(std::string_view file_name, bool risky);
 DownloadNotice failed_notice(std::string_view file_name);
-// For a download that no gesture of the user's led to: nothing of it was written.
-DownloadNotice blocked_notice(std::string_view file_name);
+// For a download that no gesture of the user's led to: nothing of it was written. `held_back`
+// downloads of the same site were blocked before it without a notice of their own.
+DownloadNotice blocked_notice(std::string_view file_name, unsigned held_back = 0);
 
 inline constexpr std::string_view blocked_summary = "已阻止自动下载";
 inline constexpr std::string_view risky_warning =

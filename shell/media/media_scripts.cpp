@@ -8,6 +8,7 @@ namespace qorvi::media {
 
 extern const std::string_view media_session_script_template;  // from media_session_script.js
 extern const std::string_view media_relay_script_template;    // from media_relay_script.js
+extern const std::string_view media_frame_script_template;    // from media_frame_script.js
 
 namespace {
 
@@ -34,6 +35,17 @@ std::string media_relay_script(std::string_view community_origin, std::string_vi
     replace_all(script, "__QORVI_COMMUNITY_ORIGIN__", nlohmann::json(community_origin).dump());
     replace_all(script, "__QORVI_APP_ORIGIN__", nlohmann::json(app_origin).dump());
     return script;
+}
+
+std::string media_frame_script(std::string_view community_origin, std::string_view app_origin) {
+    std::string script(media_frame_script_template);
+    replace_all(script, "__QORVI_COMMUNITY_ORIGIN__", nlohmann::json(community_origin).dump());
+    replace_all(script, "__QORVI_APP_ORIGIN__", nlohmann::json(app_origin).dump());
+    return script;
+}
+
+std::string media_command_message(MediaAction action) {
+    return nlohmann::json{{"kind", "command"}, {"action", action_name(action)}}.dump();
 }
 
 }  // namespace qorvi::media

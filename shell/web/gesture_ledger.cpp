@@ -6,6 +6,7 @@ namespace qorvi::web {
 
 void GestureLedger::user_input(Input kind, Clock::time_point now) {
     ++input_;
+    input_kind_ = kind;
     if (kind == Input::Press) {
         last_press_ = input_;
         last_press_at_ = now;
@@ -13,32 +14,58 @@ void GestureLedger::user_input(Input kind, Clock::time_point now) {
 }
 
 void GestureLedger::navigation_asked(std::string_view address, bool user_gesture) {
-    std::erase_if(asked_, [&](const auto& entry) { return entry.first == address; });
-    const std::uint64_t gesture = user_gesture && input_ > spent_ ? input_ : 0;
-    asked_.emplace_back(std::string(address), gesture);
+    std::erase_if(asked_, [&](const Asked& entry) { return entry.address == address; });
+    const bool fresh = user_gesture && input_ > spent_;
+    asked_.push_back(
+        {std::string(address), fresh ? input_ : 0, user_gesture && input_kind_ == Input::OtherKey});
     if (asked_.size() > remembered) {
         asked_.pop_front();
     }
 }
 
-bool GestureLedger::spend(std::string_view address) {
+void GestureLedger::download_chosen(std::string_view address) {
+    // Apart from the other gestures: the choice lets its own download through and nothing else,
+    // and nothing else spends it.
+    chosen_.emplace_back(address);
+    if (chosen_.size() > remembered) {
+        chosen_.pop_front();
+    }
+}
+
+GestureLedger::Named GestureLedger::take(std::string_view address) {
     const auto it = std::find_if(asked_.begin(), asked_.end(),
-                                 [&](const auto& entry) { return entry.first == address; });
+                                 [&](const Asked& entry) { return entry.address == address; });
     if (it == asked_.end()) {
-        return false;
+        return Named::Nothing;
     }
-    const std::uint64_t gesture = it->second;
+    const Asked entry = *it;
     asked_.erase(it);
-    if (gesture == 0 || gesture <= spent_) {
-        return false;
+    if (entry.typed) {
+        return Named::Typing;
     }
-    spent_ = gesture;
-    return true;
+    if (entry.gesture == 0 || entry.gesture <= spent_) {
+        return Named::Nothing;
+    }
+    spent_ = entry.gesture;
+    return Named::Gesture;
+}
+
+bool GestureLedger::spend(std::string_view address) {
+    return take(address) == Named::Gesture;
 }
 
 bool GestureLedger::spend_for_download(std::string_view address, Clock::time_point now) {
-    if (spend(address)) {
+    if (const auto it = std::find(chosen_.begin(), chosen_.end(), address); it != chosen_.end()) {
+        chosen_.erase(it);
         return true;
+    }
+    switch (take(address)) {
+        case Named::Gesture:
+            return true;
+        case Named::Typing:
+            return false;  // the engine said what led to it, and it was no request of the user's
+        case Named::Nothing:
+            break;
     }
     if (last_press_ <= spent_ || now < last_press_at_ || now - last_press_at_ > download_bound) {
         return false;

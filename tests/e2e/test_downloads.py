@@ -1,12 +1,15 @@
 """Downloads from the framed site land in the user's download folder under a name of their own,
 never over a file already there and never as half a file, and the user is told through a desktop
-notification. Only a download the user's click led to is saved, one per click; a file that would
-run when opened is saved like any other, never executable, with a warning."""
+notification. Only a download the user's click led to is saved, one per click (or one the user
+chose from the context menu); keys typed into a site's field, presses on the program's own title
+bar and a frame that keeps asking save nothing, and the refusals are told once a minute per site.
+A file that would run when opened is saved like any other, never executable, with a warning."""
 
 import json
 import os
 import pathlib
 import stat
+import time
 import unittest
 
 import harness as h
@@ -33,7 +36,8 @@ DOWNLOADS = {
 for file_name in ["link.mp3", "fetched.mp3", "after-script.mp3", "after-frame.mp3", "one.mp3",
                   "two.mp3", "three.mp3", "four.mp3", "after-many.mp3",
                   "hostile-download.desktop", "hostile-frame.desktop", "entry.desktop",
-                  "install.sh", "setup.exe"]:
+                  "install.sh", "setup.exe", "typed.mp3", "after-keys.mp3", "poll.mp3",
+                  "menu.mp3"]:
     DOWNLOADS["/dl/" + file_name] = h.Download(file_name, file_name.encode())
 # No telling name: the server declares it a Windows program.
 DOWNLOADS["/dl/setup"] = h.Download("setup", b"MZ", kind="application/x-msdownload")
@@ -43,11 +47,14 @@ SAVED, FAILED, BLOCKED = "下载完成", "下载失败", "已阻止自动下载"
 WARNING = "可能危害您的计算机"
 
 
+def download_path(path):
+    """The download address behind a download address or a signing page."""
+    return PAGES[path][1].decode() if path in PAGES else path
+
+
 def name(path):
     """The name the file behind a download address, or a signing page, is offered under."""
-    if path in PAGES:
-        path = PAGES[path][1].decode()
-    return DOWNLOADS[path].name
+    return DOWNLOADS[download_path(path)].name
 
 
 class Downloads(unittest.TestCase):
@@ -83,6 +90,17 @@ class Downloads(unittest.TestCase):
         if when == "click":
             h.wait_until(lambda: len(self.site.reports_of("armed")) > armed, 30,
                          what="the page to wait for the click")
+
+    def wait_asked(self, before, steps):
+        """Waits until the site has had one more request of each step's download than `before`
+        (from asked_before) counted."""
+        for path in {download_path(p) for _, p in steps}:
+            wanted = before[path] + sum(1 for _, p in steps if download_path(p) == path)
+            h.wait_until(lambda: self.site.asked(path) >= wanted, 30,
+                         what=f"the site to be asked for {path}")
+
+    def asked_before(self, steps):
+        return {download_path(p): self.site.asked(download_path(p)) for _, p in steps}
 
     def click(self):
         x, y, width, height = self.desktop.geometry(self.program.window)
@@ -159,8 +177,10 @@ class Downloads(unittest.TestCase):
     def test_only_what_the_user_asked_for_is_saved_one_file_per_click(self):
         # Each row: what the page does at once from script alone, what it does on the user's
         # click that follows, and how many files that click saves (of those it downloads); every
-        # other download is refused. A refusal is judged once its notice has come and the
-        # download of the click after it has landed.
+        # other download is refused. A refusal is judged once the site has had its request and the
+        # download of the click after it has landed. Refusals are told at most once a minute per
+        # site: the first by a notice naming its file, the others of the minute are held back
+        # (download_rules_test has how they are counted into the next).
         rows = [
             ("a click on a link", [], [["link", "/dl/link.mp3"]], 1),
             ("a click that fetches a signed address first", [], [["fetched", "/sign/fetched"]], 1),
@@ -173,29 +193,127 @@ class Downloads(unittest.TestCase):
               ["script", "/dl/four.mp3"]], 1),
         ]
         expected = set(self.files())
+        refused = []
         for what, scripted, clicked, count in rows:
             with self.subTest(what):
                 seen = len(self.notices.received())
+                before = self.asked_before(scripted + clicked)
                 if scripted:
                     self.tell("now", *scripted)
-                    self.notices.wait_for(seen + len(scripted))
+                    self.wait_asked(before, scripted)
                 self.tell("click", *clicked)
                 self.click()
-                notices = self.notices.wait_for(seen + len(scripted) + len(clicked))[seen:]
+                self.wait_asked(before, clicked)
+                first_refusal = not refused and len(scripted) + len(clicked) > count
+                notices = self.notices.wait_for(seen + count + first_refusal)[seen:]
                 saved = [n.body for n in notices if n.summary == SAVED]
-                blocked = [n.body.split(" ")[0] for n in notices if n.summary == BLOCKED]
                 self.assertEqual(len(saved), count, notices)
                 self.assertLessEqual(set(saved), {name(path) for _, path in clicked}, notices)
-                self.assertEqual(sorted(saved + blocked),
-                                 sorted(name(path) for _, path in scripted + clicked), notices)
-                for n in notices:
-                    if n.summary == BLOCKED:
-                        self.assertEqual(n.actions, {}, "nothing was saved to show")
+                refused += sorted(set(name(path) for _, path in scripted + clicked) - set(saved))
+                blocked = [n for n in notices if n.summary == BLOCKED]
+                self.assertEqual([n.body.split(" ")[0] for n in blocked],
+                                 refused[:1] if first_refusal else [], notices)
+                for n in blocked:
+                    self.assertEqual(n.actions, {}, "nothing was saved to show")
                 expected |= set(saved)
                 self.assertEqual(set(self.files()), expected)
         # Another click lets another file through.
         (notice,) = self.download("/dl/after-many.mp3")
         self.assertEqual((notice.summary, notice.body), (SAVED, "after-many.mp3"))
+        self.assertEqual(len(refused), 5, refused)
+        self.assertEqual([n.body.split(" ")[0] for n in self.notices.received()
+                          if n.summary == BLOCKED], ["hostile-download.desktop"],
+                         "one notice of the minute's refusals")
+        self.assertTrue(self.program.running(), self.program.stderr)
+
+    def test_keys_typed_into_a_field_and_a_held_key_save_nothing(self):
+        # The site's field downloads at every key it gets. The user clicks into it first, which
+        # is a click on the site, and then types and holds a key down.
+        d = self.desktop
+        self.tell("now", ["keys", "/dl/typed.mp3"])
+        h.wait_until(lambda: self.site.reports_of("done"), 30, what="the site's field")
+        x, y, width, height = d.geometry(self.program.window)
+        # Off the screen's centre, where the pointer starts: a move that goes nowhere would wait
+        # for motion that never comes.
+        d.click(x + width // 2 + 7, y + height // 2 + 5)
+        d.xdotool("type", "--delay", "120", "hello")
+        d.xdotool("keydown", "x")
+        time.sleep(1.5)  # held: the keyboard repeats it
+        d.xdotool("keyup", "x")
+        h.wait_until(lambda: self.site.asked("/dl/typed.mp3") >= 10, 30,
+                     what="a download for every key, the repeated ones too")
+        first = self.notices.wait_for(1)[0]
+        self.assertEqual((first.summary, first.body.split(" ")[0]), (BLOCKED, "typed.mp3"),
+                         self.notices.received())
+        # A click on the page still saves its file, and the keys saved none.
+        (saved,) = self.download("/dl/after-keys.mp3")
+        self.assertEqual((saved.summary, saved.body), (SAVED, "after-keys.mp3"))
+        self.assertEqual(self.files(), {"song.mp3": USERS_OWN, "after-keys.mp3": b"after-keys.mp3"})
+        self.assertEqual(len(self.notices.received()), 2, self.notices.received())
+        self.assertTrue(self.program.running(), self.program.stderr)
+
+    def test_a_polling_frame_saves_nothing_from_a_press_on_the_title_bar_and_is_told_once(self):
+        # An invisible frame of another origin asks for a download four times a second, for good.
+        # Presses on the program's own title bar (a drag area, the maximise button twice, the hide
+        # button) let none through; the frame's next asks after each are decided before the next
+        # press. A press on the site itself lets the next one through.
+        d = self.desktop
+        win = self.program.window
+        self.tell("now", ["poll", "/dl/poll.mp3"])
+
+        def asked():
+            return self.site.asked("/dl/poll.mp3")
+
+        def asked_again(since):
+            h.wait_until(lambda: asked() >= since + 4, 30, what="the frame to ask again")
+
+        h.wait_until(lambda: asked() >= 4, 30, what="the frame to ask")
+        first = self.notices.wait_for(1)[0]
+        self.assertEqual((first.summary, first.body.split(" ")[0]), (BLOCKED, "poll.mp3"))
+        x, y, width, height = d.geometry(win)
+        presses = [
+            ("the left drag area", (x + 40, y + 20), None),
+            ("maximise", (x + width - 64, y + 30), lambda: d.is_maximized(win)),
+            ("restore", (h.SCREEN_W - 64, 30), lambda: not d.is_maximized(win)),
+            ("hide", (x + width - 100, y + 30), lambda: d.state(win) == "iconic"),
+        ]
+        for what, at, done in presses:
+            since = asked()
+            d.click(*at)
+            if done:
+                h.wait_until(done, 30, what=what)
+            asked_again(since)
+        d.xdotool("windowactivate", win)
+        self.program.wait_state("shown")
+        asked_again(asked())
+        self.assertEqual(set(self.files()), {"song.mp3"}, "a title-bar press let a download in")
+        told = len(self.notices.received())
+        d.click(x + width // 2, y + height // 2)
+        h.wait_until(lambda: any(n.summary == SAVED for n in self.notices.received()), 30,
+                     what="the frame's download after a press on the site")
+        notices = self.notices.received()
+        self.assertEqual(told, 1, f"{told} notices of one polling frame: {notices}")
+        self.assertEqual([(n.summary, n.body.split(" ")[0]) for n in notices],
+                         [(BLOCKED, "poll.mp3"), (SAVED, "poll.mp3")])
+        self.assertEqual(self.files(), {"song.mp3": USERS_OWN, "poll.mp3": b"poll.mp3"})
+        self.assertGreater(asked(), 20, "the frame kept asking, and was told of once")
+        self.assertTrue(self.program.running(), self.program.stderr)
+
+    def test_a_download_chosen_from_the_context_menu_long_after_the_right_click_is_saved(self):
+        d = self.desktop
+        self.tell("now", ["link", "/dl/menu.mp3"])
+        h.wait_until(lambda: self.site.reports_of("done"), 30, what="the site's link")
+        x, y, width, height = d.geometry(self.program.window)
+        d.click(x + width // 2 + 7, y + height // 2 + 5, button=3)  # off the pointer's start
+        h.wait_until(lambda: self.program.windows_of_type("_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                                                          only_visible=True), 30,
+                     what="the context menu")
+        time.sleep(7)  # the user reads the menu
+        # Open, open in a new window, then the link's download.
+        d.key("Down", "Down", "Down", "Return")
+        (notice,) = self.notices.wait_for(1)
+        self.assertEqual((notice.summary, notice.body), (SAVED, "menu.mp3"), notice)
+        self.assertEqual(self.files(), {"song.mp3": USERS_OWN, "menu.mp3": b"menu.mp3"})
         self.assertTrue(self.program.running(), self.program.stderr)
 
     def test_files_that_would_run_are_saved_never_executable_with_a_warning(self):

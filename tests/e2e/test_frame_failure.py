@@ -1,8 +1,12 @@
 """The community frame when the site or the network fails, and the view's own keys, with the real
 program on the test desktop. Nothing here waits on the clock for something not to happen: each
-absence is judged after a positive effect that came later through the same way."""
+absence is judged after a positive effect that came later through the same way. The one minute
+of LiveSite is the rule itself (a site that keeps asking for its own address is never covered),
+and it ends with the site's count of what it was asked and a real failure that does show."""
 
 import contextlib
+import http.server
+import json
 import os
 import socket
 import ssl
@@ -11,6 +15,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.parse
 
 import harness as h
 
@@ -447,6 +452,174 @@ class DesktopSays(FrameSession):
                 self.assertLess(time.monotonic() - fifth, 12,
                                 f"the site was loaded by the next retry, not on {event}")
                 self.assertEqual([p for p, _ in site.page_requests()], [FRAME_ADDRESS])
+
+
+# The site of LiveSite: it paints the site's colour and says when it loads (and whether as the
+# community frame itself); as the community frame it asks for its own start address and gives up
+# on it, at once and then every 12 seconds, longer than the frame's wait for an answer: a fetch
+# it aborts, a nested frame of another origin doing the same without CORS, and a nested frame
+# sent there and removed. The site answers none of these before they are given up.
+ASKS_ITS_OWN_ADDRESS = """<!doctype html><meta charset="utf-8">
+<body style="margin:0;background:#%02x%02x%02x"><script>
+const community = window.parent === window.top;
+fetch('/report', {method: 'POST', body: JSON.stringify({kind: 'load', community})});
+const ask = () => {
+  const given = new AbortController();
+  fetch('/?appver=1.0.1', {signal: given.signal}).catch(() => {});
+  setTimeout(() => given.abort(), 200);
+  const nested = document.createElement('iframe');
+  nested.style.display = 'none';
+  nested.src = '/?appver=1.0.1';
+  document.body.appendChild(nested);
+  setTimeout(() => nested.remove(), 200);
+};
+if (community) {
+  ask();
+  setInterval(ask, 12000);
+  const other = document.createElement('iframe');
+  other.style.cssText = 'position:fixed;right:0;bottom:0;width:1px;height:1px;border:0';
+  other.src = '%s/nested';
+  document.body.appendChild(other);
+}
+</script>"""
+NESTED_ASKER = """<!doctype html><script>
+const ask = () => {
+  const given = new AbortController();
+  fetch('%s/?appver=1.0.1', {mode: 'no-cors', signal: given.signal}).catch(() => {});
+  setTimeout(() => given.abort(), 200);
+};
+ask();
+setInterval(ask, 12000);
+</script>"""
+
+
+class SelfAskingSite:
+    """The community site of LiveSite on its port (ASKS_ITS_OWN_ADDRESS), with the nested frame's
+    origin on another. Counts what reaches it of the start address by kind: the community frame's
+    documents, nested frames' documents, same-origin fetches and no-cors ones. `drop_next()`
+    sends the community frame's next document in part, holds it two seconds while its script
+    runs, then drops the connection."""
+
+    def __init__(self):
+        self.counts = {"document": 0, "nested": 0, "cors": 0, "no-cors": 0}
+        self.loads = []  # the community frame's "load" reports
+        self._drop = threading.Event()
+        self._lock = threading.Lock()
+        self._servers = []
+
+    def __enter__(self):
+        site = self
+
+        class Nested(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                body = (NESTED_ASKER % h.SITE_ORIGIN).encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+        self._servers.append(h._start_server(Nested))
+        other = f"http://127.0.0.1:{self._servers[0][0].server_address[1]}"
+        page = (ASKS_ITS_OWN_ADDRESS % (*h.SITE_COLOUR, other)).encode()
+
+        class Site(http.server.BaseHTTPRequestHandler):
+            # A document cut short is a failure only where its length is binding.
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def do_POST(self):
+                raw = self.rfile.read(int(self.headers.get("Content-Length") or 0))
+                report = json.loads(raw)
+                if report.get("community"):
+                    with site._lock:
+                        site.loads.append(report)
+                self.send_response(204)
+                self.end_headers()
+
+            def do_GET(self):
+                if urllib.parse.urlsplit(self.path).path != "/":
+                    self.send_error(404)
+                    return
+                if self.headers.get("Sec-Fetch-Dest") == "iframe":
+                    own = (self.headers.get("Referer") or "").startswith(h.SITE_ORIGIN)
+                    kind = "nested" if own else "document"
+                else:
+                    kind = self.headers.get("Sec-Fetch-Mode") or "cors"
+                with site._lock:
+                    site.counts[kind] = site.counts.get(kind, 0) + 1
+                if kind != "document":
+                    time.sleep(1)  # given up on before this
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Cache-Control", "no-store")
+                if kind == "document" and site._drop.is_set():
+                    site._drop.clear()
+                    self.send_header("Content-Length", str(len(page) * 10))
+                    self.end_headers()
+                    self.wfile.write(page)
+                    self.wfile.flush()
+                    time.sleep(2)
+                    self.close_connection = True
+                    with contextlib.suppress(OSError):
+                        self.connection.shutdown(socket.SHUT_RDWR)
+                    return
+                self.send_header("Content-Length", str(len(page)))
+                self.end_headers()
+                self.wfile.write(page)
+
+        self._servers.append(h._start_server(Site, h.SITE_PORT))
+        return self
+
+    def __exit__(self, *exc):
+        for server, thread in reversed(self._servers):
+            h._stop_server(server, thread)
+        return False
+
+    def drop_next(self):
+        self._drop.set()
+
+    def seen(self):
+        with self._lock:
+            return dict(self.counts), len(self.loads)
+
+
+class LiveSite(FrameSession):
+    def test_a_site_asking_for_its_own_address_is_left_alone_and_a_real_failure_still_shows(self):
+        site = self.stack.enter_context(SelfAskingSite())
+        self.start_program()
+        self.wait_colour(h.SITE_COLOUR, "the site")
+        # For a minute nothing is drawn over the site and nothing loads it again.
+        d = self.desktop
+        start = time.monotonic()
+        while time.monotonic() - start < 60:
+            colour = h.pixel(d.pixels(), *self.frame_probe())
+            if not h.near(colour, h.SITE_COLOUR):
+                d.screenshot(os.path.join(h.artifacts_dir(), "live-site-covered.png"))
+                self.fail(f"{colour} over the site {time.monotonic() - start:.1f} s on; "
+                          f"the site saw {site.seen()}")
+            counts, loads = site.seen()
+            self.assertEqual((counts["document"], loads), (1, 1), "the frame was loaded again")
+            time.sleep(0.2)
+        counts, _ = site.seen()
+        # Five rounds of asking, each seen by the site.
+        for kind in ("cors", "no-cors", "nested"):
+            self.assertGreaterEqual(counts[kind], 5, counts)
+
+        # A real failure while the same goes on: the frame's next document comes in part, asks
+        # for its own address like the first, and its connection drops.
+        site.drop_next()
+        d.key("F5")
+        h.wait_until(lambda: site.seen()[1] >= 2, 30, what="the part of the document to run")
+        self.wait_view()
+        self.wait_colour(h.SITE_COLOUR, "the site back by itself")
+        counts, loads = site.seen()
+        self.assertEqual((counts["document"], loads), (3, 3), counts)
 
 
 SIZE_REPORTS = """<script>

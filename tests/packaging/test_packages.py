@@ -31,6 +31,7 @@ import pefile
 SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 WINE_RUN = os.path.join(SOURCE_DIR, "tools", "win", "wine-run.sh")
 PACKAGES = os.environ.get("QORVI_PACKAGES", os.path.join(SOURCE_DIR, "build-pkg", "packages"))
+INSTALLER_SCRIPT = os.path.join(SOURCE_DIR, "packaging", "windows", "installer.nsi")
 WORK_DIR = os.environ.get("QORVI_WORK_DIR", os.path.join(SOURCE_DIR, "build-pkg", "test"))
 E2E_DIR = os.path.join(SOURCE_DIR, "tests", "e2e")
 
@@ -156,6 +157,10 @@ class DebianPackage(unittest.TestCase):
             with self.subTest(font=path):
                 languages = run("fc-query", "-f", "%{lang}\n", path).stdout.split("|")
                 self.assertIn("zh-cn", languages)
+
+    def test_spelling_dictionaries_are_recommended(self):
+        recommends = [r.strip() for r in self.field("Recommends").split(",")]
+        self.assertIn("hunspell-en-us | hunspell-dictionary", recommends)
 
     def test_files_land_where_the_desktop_and_dpkg_look(self):
         doc = f"usr/share/doc/{PACKAGE_NAME}"
@@ -370,13 +375,17 @@ class WindowsInstaller(unittest.TestCase):
     def tearDownClass(cls):
         subprocess.run(["timeout", "60", "wineserver", "-k"], env=cls.env, check=False)
 
-    def wine(self, program, *arguments):
-        result = subprocess.run([WINE_RUN, "--prefix", self.prefix, "--timeout", "120", program,
-                                 *arguments], env=self.env, capture_output=True, check=False)
+    def wine(self, program, *arguments, trace=None):
+        """Runs `program` to its end; its stderr, with Wine's `trace` channels when given."""
+        traced = ["--trace", trace] if trace else []
+        result = subprocess.run([WINE_RUN, "--prefix", self.prefix, "--timeout", "120", *traced,
+                                 program, *arguments], env=self.env, capture_output=True,
+                                check=False)
         self.assertEqual(result.returncode, 0, result.stderr)
         # Waits for every process of the prefix (the uninstaller goes on in a copy of itself
         # after the one started has returned) and for the registry to reach its files.
         subprocess.run(["timeout", "120", "wineserver", "-w"], env=self.env, check=True)
+        return result.stderr.decode("utf-8", "replace")
 
     def start_clean(self):
         for folder in [self.install_dir, self.profile]:
@@ -416,6 +425,32 @@ class WindowsInstaller(unittest.TestCase):
                 self.assertIsNone(registry_key(self.prefix, self.uninstall_key))
                 self.assertEqual(os.path.isfile(os.path.join(self.profile, "Cookies")),
                                  profile_kept)
+
+    def test_the_start_menu_shortcut_carries_the_program_s_app_user_model_id(self):
+        # Pinning needs the shortcut to name the program as the program names its process
+        # (SetCurrentProcessExplicitAppUserModelID with its identifier). Wine keeps no property
+        # of a shortcut (its store's SetValue and Commit are stubs) but traces the calls: the
+        # installer opens the shortcut it made, sets a property through the link's own store,
+        # commits it and saves the shortcut again.
+        with open(INSTALLER_SCRIPT, encoding="utf-8") as script:
+            text = script.read()
+        self.assertIn('!define APP_ID "%s"' % APP_ID, text)
+        # System.AppUserModel.ID: {9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3}, 5.
+        self.assertIn('!define PKEY_AppUserModel_ID "{9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3}"',
+                      text)
+        self.assertRegex(text, r"\*\(&g16 '\$\{PKEY_AppUserModel_ID\}', i 5\)")
+        self.start_clean()
+        trace = self.wine(self.setup, "/S", trace="+shell").splitlines()
+        steps = [("load", "IPersistFile_fnLoad"), ("set", "propertystore_SetValue"),
+                 ("commit", "propertystore_Commit"), ("save", "IPersistFile_fnSave")]
+        seen = []
+        for line in trace:
+            for step, call in steps:
+                if ":" + call + " " in line and (step in ("set", "commit") or ".lnk" in line):
+                    seen.append(step)
+        # The shortcut is made and saved once, then opened, given its property and saved again.
+        self.assertEqual(seen, ["save", "load", "set", "commit", "save"])
+        self.check_installed()
 
 
 if __name__ == "__main__":

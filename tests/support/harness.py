@@ -282,6 +282,12 @@ class Desktop:
         return self._install_handler(
             "browser", ["x-scheme-handler/http", "x-scheme-handler/https"], "opened.txt")
 
+    def install_mail_and_phone_handler(self):
+        """Makes a recorder the desktop's handler of mailto: and tel: addresses; returns a
+        function listing the addresses it has been asked to open so far."""
+        return self._install_handler(
+            "mail", ["x-scheme-handler/mailto", "x-scheme-handler/tel"], "mail-opened.txt")
+
     def install_file_manager(self):
         """Makes a recorder the desktop's handler of folders; returns a function listing the
         folders it has been asked to open so far."""
@@ -672,13 +678,21 @@ def _stop_server(server, thread):
 #   script   a link made and clicked by script, with the download attribute;
 #   fetched  the address is a page that gives the download's address: fetched first, then as
 #            script, as a site that signs its addresses on demand does;
-#   popup    a new window opens on it, as a site's "download" button that opens a tab does.
+#   popup    a new window opens on it, as a site's "download" button that opens a tab does;
+#   keys     a text field shows over the middle of the page, and every key pressed in the page
+#            (the field's included) downloads it as script;
+#   poll     an invisible 1 x 1 frame of another origin (the site as "localhost") downloads it,
+#            from its own origin, as script every quarter of a second, for good ("now" only).
+# A "now" instruction is reported "done" once carried out.
 FRAME_DOWNLOADS = """<a id="download-link" target="download-sink"
    style="position:fixed;inset:0;display:block"></a>
 <iframe name="download-sink" style="display:none"></iframe>
+<input id="download-field" style="position:fixed;left:30%;top:30%;width:40%;height:40%;
+   z-index:1;display:none">
 <script>
 (() => {
   const link = document.getElementById('download-link');
+  const field = document.getElementById('download-field');
   const script = path => {
     const a = document.createElement('a');
     a.href = path;
@@ -697,6 +711,17 @@ FRAME_DOWNLOADS = """<a id="download-link" target="download-sink"
     script,
     fetched: async path => script(await (await fetch(path)).text()),
     popup: path => window.open(path, 'dl', 'width=400,height=300'),
+    keys: path => {
+      field.style.display = 'block';
+      let typed = 0;
+      document.addEventListener('keydown', () => script(path + '?key=' + ++typed));
+    },
+    poll: path => {
+      const frame = document.createElement('iframe');
+      frame.style.cssText = 'position:fixed;right:0;bottom:0;width:1px;height:1px;border:0';
+      frame.src = 'http://localhost:' + location.port + '/poller?path=' + encodeURIComponent(path);
+      document.body.appendChild(frame);
+    },
   };
   let armed = null;
   document.addEventListener('click', () => {
@@ -721,6 +746,7 @@ FRAME_DOWNLOADS = """<a id="download-link" target="download-sink"
       const run = () => rest.forEach(([how, path]) => ways[how](path));
       if (when === 'now') {
         run();
+        report('done');
       } else {
         armed = run;
         report('armed');
@@ -728,6 +754,22 @@ FRAME_DOWNLOADS = """<a id="download-link" target="download-sink"
     }
   })();
 })();
+</script>"""
+
+
+# The polling frame's page (FRAME_DOWNLOADS "poll"): asks for the download in its query again and
+# again, with no input of anyone's.
+POLLER_PAGE = b"""<!doctype html><script>
+const path = new URLSearchParams(location.search).get('path');
+let asked = 0;
+setInterval(() => {
+  const a = document.createElement('a');
+  a.href = path + '?poll=' + ++asked;
+  a.download = '';
+  document.documentElement.appendChild(a);
+  a.click();
+  a.remove();
+}, 250);
 </script>"""
 
 
@@ -764,9 +806,11 @@ class Download:
 class CommunitySite:
     """Threaded loopback server standing in for the community application."""
 
-    def __init__(self, token="t1", post_texts=False, extra="", downloads=None, pages=None):
+    def __init__(self, token="t1", post_texts=False, extra="", downloads=None, pages=None,
+                 cache="no-store"):
         self.token = token
         self.pages = pages or {}  # path → (content type, bytes)
+        self.cache = cache  # the Cache-Control of the frame's document and the pages
         self.post_texts = post_texts
         self.extra = extra  # more of the frame page, after its own script
         self.downloads = downloads or {}  # path → Download
@@ -815,10 +859,18 @@ class CommunitySite:
                         self.send_response(200)
                     self.send_header("Content-Type", kind)
                     self.send_header("Accept-Ranges", "bytes")
-                    self.send_header("Cache-Control", "no-store")
+                    self.send_header("Cache-Control", site.cache)
                     self.send_header("Content-Length", str(len(body)))
                     self.end_headers()
                     self.wfile.write(body)
+                    return
+                if path == "/poller":
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/html; charset=utf-8")
+                    self.send_header("Cache-Control", "no-store")
+                    self.send_header("Content-Length", str(len(POLLER_PAGE)))
+                    self.end_headers()
+                    self.wfile.write(POLLER_PAGE)
                     return
                 if path == "/next":
                     # Long poll: the frame page asks for its next instruction (see FRAME_DOWNLOADS).
@@ -841,7 +893,7 @@ class CommunitySite:
                         + site.extra).encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
-                self.send_header("Cache-Control", "no-store")
+                self.send_header("Cache-Control", site.cache)
                 for name, attrs in COOKIES.items():
                     if name not in cookies:
                         self.send_header("Set-Cookie", f"{name}={site.token}{attrs}")
@@ -889,6 +941,11 @@ class CommunitySite:
     def snapshot(self):
         with self._lock:
             return list(self.requests)
+
+    def asked(self, path):
+        """How many requests of that path (whatever their query) the site has had."""
+        with self._lock:
+            return sum(1 for p, _ in self.requests if urllib.parse.urlsplit(p).path == path)
 
     def page_requests(self):
         with self._lock:

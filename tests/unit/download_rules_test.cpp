@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "download/blocked_notices.hpp"
 #include "download/download_name.hpp"
 #include "download/download_outcome.hpp"
 #include "download/download_risk.hpp"
@@ -35,9 +39,43 @@ TEST(SafeFileName, ReducesHostileNamesToAPlainNameInTheFolder) {
         {"overlong\xc0\xaf.txt", "overlong__.txt"},
         {"surrogate\xed\xa0\x80.txt", "surrogate___.txt"},
         {"cut\xe6\xad", "cut__"},
+        // C1 controls and the line and paragraph separators, which break a notice's line.
+        {"next\xc2\x85line\xc2\x9b.txt", "next_line_.txt"},
+        {"line\xe2\x80\xa8para\xe2\x80\xa9.txt", "line_para_.txt"},
+        // The bidirectional controls, each of which would show the name reordered:
+        // "invoice\u202Efdp.sh" reads as "invoicehs.pdf".
+        {"invoice\xe2\x80\xae"
+         "fdp.sh",
+         "invoice_fdp.sh"},
+        {"a\xe2\x80\xaa"
+         "b\xe2\x80\xab"
+         "c\xe2\x80\xac"
+         "d\xe2\x80\xad"
+         "e.mp3",
+         "a_b_c_d_e.mp3"},
+        {"a\xe2\x81\xa6"
+         "b\xe2\x81\xa7"
+         "c\xe2\x81\xa8"
+         "d\xe2\x81\xa9.mp3",
+         "a_b_c_d_.mp3"},
+        {"mark\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c.mp3", "mark___.mp3"},
+        // Right-to-left letters are letters.
+        {"أغنية.mp3", "أغنية.mp3"},
+        {"\xe2\x80\xae"
+         "leading.exe",
+         "_leading.exe"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(safe_file_name(c.suggested), c.expected) << c.suggested;
+    }
+    // Every notice names the file by its safe name, so none shows a reordered one.
+    const std::string shown = safe_file_name(
+        "invoice\xe2\x80\xae"
+        "fdp.sh");
+    for (const auto& notice :
+         {saved_notice(shown, true), failed_notice(shown), blocked_notice(shown, 3)}) {
+        EXPECT_EQ(notice.body.find("\xe2\x80\xae"), std::string::npos) << notice.body;
+        EXPECT_NE(notice.body.find("invoice_fdp.sh"), std::string::npos) << notice.body;
     }
 }
 
@@ -198,6 +236,18 @@ TEST(RiskyDownload, ByTheNameItIsSavedUnderOrTheTypeTheServerDeclared) {
         {"Player.pkg", "", true},
         {"open.command", "", true},
         {"trailing.exe.", "", true},
+        {"console.msc", "", true},
+        {"setup.cab", "", true},
+        {"help.chm", "", true},
+        {"disc.iso", "application/octet-stream", true},
+        {"disk.img", "", true},
+        {"disk.vhd", "", true},
+        {"disk.VHDX", "", true},
+        {"start.jnlp", "", true},
+        {"app.appref-ms", "", true},
+        {"open.settingcontent-ms", "", true},
+        {"explorer.scf", "", true},
+        {"invoice_fdp.sh", "application/pdf", true},
         // By the declared type, whatever the name says.
         {"setup", "application/x-msdownload", true},
         {"song.mp3", "application/x-sh", true},
@@ -207,10 +257,82 @@ TEST(RiskyDownload, ByTheNameItIsSavedUnderOrTheTypeTheServerDeclared) {
         {"player", " application/vnd.debian.binary-package ", true},
         {"player", "application/vnd.microsoft.portable-executable", true},
         {"app", "application/java-archive", true},
+        {"setup", "application/x-ms-dos-executable", true},
+        {"start", "application/x-java-jnlp-file", true},
+        {"disc", "application/x-iso9660-image", true},
+        {"help", "application/vnd.ms-htmlhelp", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_risky(c.name, c.type), c.risky) << c.name << " / " << c.type;
     }
+}
+
+TEST(DownloadSite, TheOriginOfTheAddressOrOfTheOneInsideABlob) {
+    const struct {
+        std::string address;
+        std::string site;
+    } cases[] = {
+        {"https://cdn.example.com/dl/song.mp3?sig=1", "https://cdn.example.com"},
+        {"http://127.0.0.1:47831/dl/a", "http://127.0.0.1:47831"},
+        {"blob:https://music.example.com/0b7c-11", "https://music.example.com"},
+        {"BLOB:http://127.0.0.1:47831/0b7c", "http://127.0.0.1:47831"},
+        {"data:application/octet-stream,abc", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(download_site(c.address), c.site) << c.address;
+    }
+}
+
+// Each row: a blocked download (its site, its name and when, in seconds), and the notice's body,
+// or "" for none.
+TEST(BlockedNotices, OnePerSiteAMinuteTheOthersCountedIntoTheNext) {
+    const std::string plain = " 不是由您的点击开始的，未保存。";
+    const auto more = [&](const char* name, int n) {
+        return name + plain + "\n另有 " + std::to_string(n) + " 个来自该网站的自动下载也已阻止。";
+    };
+    const struct {
+        const char* site;
+        const char* name;
+        double at;
+        std::string body;
+    } steps[] = {
+        {"https://a", "1.mp3", 0, "1.mp3" + plain},
+        {"https://a", "2.mp3", 0.2, ""},
+        {"https://b", "x.exe", 0.3, "x.exe" + plain},  // another site is told at once
+        {"https://a", "3.mp3", 59.9, ""},
+        {"https://a", "4.mp3", 60, more("4.mp3", 2)},
+        {"https://b", "y.exe", 61, "y.exe" + plain},
+        {"https://a", "5.mp3", 60.5, ""},
+        {"https://a", "6.mp3", 200, more("6.mp3", 1)},
+        {"https://a", "7.mp3", 400, "7.mp3" + plain},  // quiet for over a minute: a plain one
+        {"", "data.bin", 400, "data.bin" + plain},     // addresses of no origin are one site
+        {"", "data2.bin", 401, ""},
+    };
+    BlockedNotices notices;
+    const BlockedNotices::Clock::time_point start{std::chrono::hours(5)};
+    for (const auto& step : steps) {
+        const auto now = start + std::chrono::duration_cast<BlockedNotices::Clock::duration>(
+                                     std::chrono::duration<double>(step.at));
+        const auto notice = notices.blocked(step.site, step.name, now);
+        EXPECT_EQ(notice ? notice->body : "", step.body) << step.name;
+        if (notice) {
+            EXPECT_EQ(notice->summary, blocked_summary);
+            EXPECT_FALSE(notice->opens_folder);
+        }
+    }
+}
+
+TEST(BlockedNotices, ManySitesAtOnceEachToldOnce) {
+    BlockedNotices notices;
+    const BlockedNotices::Clock::time_point now{std::chrono::hours(5)};
+    int told = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t site = 0; site < BlockedNotices::remembered - 1; ++site) {
+            told += notices.blocked("https://s" + std::to_string(site), "f", now) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(told, static_cast<int>(BlockedNotices::remembered - 1));
 }
 
 }  // namespace

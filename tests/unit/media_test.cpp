@@ -213,5 +213,17 @@ TEST(MediaScripts, CarryTheOriginsTheyCheck) {
     EXPECT_EQ(session.find(std::string(media_handler_name)), std::string::npos);
 }
 
+// Windows: the community frame's script checks both origins, and the commands the taskbar's
+// clicks send are the messages it answers (page/tests/media_frame_script.test.ts).
+TEST(MediaScripts, TheWindowsFrameScriptAndItsCommands) {
+    const auto frame = media_frame_script("https://music.halvenro.com", "https://qorvi.localhost");
+    EXPECT_NE(frame.find(R"("https://music.halvenro.com")"), std::string::npos);
+    EXPECT_NE(frame.find(R"("https://qorvi.localhost")"), std::string::npos);
+    EXPECT_EQ(frame.find("__QORVI_"), std::string::npos) << "a placeholder left";
+    EXPECT_EQ(media_command_message(MediaAction::NextTrack),
+              R"({"action":"nexttrack","kind":"command"})");
+    EXPECT_EQ(media_command_message(MediaAction::Pause), R"({"action":"pause","kind":"command"})");
+}
+
 }  // namespace
 }  // namespace qorvi::media

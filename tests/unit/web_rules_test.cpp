@@ -8,6 +8,7 @@
 
 #include "app/page_access_settings.hpp"
 #include "web/gesture_ledger.hpp"
+#include "web/held_keys.hpp"
 #include "web/navigation_rule.hpp"
 #include "web/reload_backoff.hpp"
 #include "web/zoom_steps.hpp"
@@ -160,7 +161,7 @@ TEST(GestureLedger, OneAddressPerGestureAndOnlyFromAGesture) {
 
 TEST(GestureLedger, ForgetsTheOldestOfManyAsks) {
     GestureLedger ledger;
-    ledger.user_input(GestureLedger::Input::Key, GestureLedger::Clock::time_point{});
+    ledger.user_input(GestureLedger::Input::ActivationKey, GestureLedger::Clock::time_point{});
     ledger.navigation_asked("first", true);
     for (int i = 0; i < 100; ++i) {
         ledger.navigation_asked("frame-" + std::to_string(i), false);
@@ -194,9 +195,11 @@ TEST(ZoomSteps, MoveThroughTheRuntimesStepsAndStopAtTheEnds) {
 
 // Each row: the events in order (times in milliseconds after the start), and what each download
 // was answered. "a" and "b" are addresses; a download may also be of an address never asked about
-// (a download the engine starts without a navigation of its own).
+// (a download the engine starts without a navigation of its own). Input is a press on the web
+// content, Key an activation key's first press, Typed any other key or a repeat, Choose the
+// user's choice of a download from the shell's menu.
 TEST(GestureLedger, OneDownloadPerGestureFromTheEngineOrAShortWhileAfterInput) {
-    enum class Step { Input, Key, AskGesture, AskScripted, Download, OpenOutside };
+    enum class Step { Input, Key, Typed, Choose, AskGesture, AskScripted, Download, OpenOutside };
     using enum Step;
     struct At {
         Step step;
@@ -272,6 +275,44 @@ TEST(GestureLedger, OneDownloadPerGestureFromTheEngineOrAShortWhileAfterInput) {
           {Download, "b", 3},
           {Download, "a", 4}},
          {true, false}},
+        {"a typed key whose handler clicks a download link, which the engine names",
+         {{Typed, "", 0}, {AskGesture, "a", 1}, {Download, "a", 2}},
+         {false}},
+        {"a click into a field, then keys whose handler downloads: none, and the click is left",
+         {{Input, "", 0},
+          {Typed, "", 500},
+          {AskGesture, "a", 501},
+          {Download, "a", 502},
+          {Typed, "", 600},
+          {AskGesture, "b", 601},
+          {Download, "b", 602},
+          {AskScripted, "c", 700},
+          {Download, "c", 701}},
+         {false, false, true}},
+        {"a typed key opens no address either",
+         {{Typed, "", 0}, {AskGesture, "x", 1}, {OpenOutside, "x", 2}},
+         {false}},
+        {"an activation key held down: its first press only",
+         {{Key, "", 0},
+          {AskGesture, "a", 1},
+          {Download, "a", 2},
+          {Typed, "", 500},
+          {AskGesture, "b", 501},
+          {Download, "b", 502}},
+         {true, false}},
+        {"a download chosen from the menu long after the right press",
+         {{Input, "", 0}, {Choose, "a", bound + 2000}, {Download, "a", bound + 2001}},
+         {true}},
+        {"a choice is for its own address alone, once",
+         {{Input, "", 0},
+          {Choose, "a", bound + 2000},
+          {Download, "b", bound + 2001},
+          {Download, "a", bound + 2002},
+          {Download, "a", bound + 2003}},
+         {false, true, false}},
+        {"a choice spends no click, and no click spends the choice",
+         {{Input, "", 0}, {Choose, "a", 10}, {Download, "b", 20}, {Download, "a", 30}},
+         {true, true}},
     };
     for (const auto& c : cases) {
         GestureLedger ledger;
@@ -284,7 +325,13 @@ TEST(GestureLedger, OneDownloadPerGestureFromTheEngineOrAShortWhileAfterInput) {
                     ledger.user_input(GestureLedger::Input::Press, now);
                     break;
                 case Key:
-                    ledger.user_input(GestureLedger::Input::Key, now);
+                    ledger.user_input(GestureLedger::Input::ActivationKey, now);
+                    break;
+                case Typed:
+                    ledger.user_input(GestureLedger::Input::OtherKey, now);
+                    break;
+                case Choose:
+                    ledger.download_chosen(address);
                     break;
                 case AskGesture:
                 case AskScripted:
@@ -300,6 +347,46 @@ TEST(GestureLedger, OneDownloadPerGestureFromTheEngineOrAShortWhileAfterInput) {
         }
         EXPECT_EQ(answers, c.answers) << c.name;
     }
+}
+
+// Each row: presses (+key), releases (-key) and the keyboard leaving the view (0), and which
+// presses were first ones.
+TEST(HeldKeys, APressOfAKeyStillDownIsARepeat) {
+    const struct {
+        const char* name;
+        std::vector<int> steps;
+        std::vector<bool> first;
+    } cases[] = {
+        {"typed", {+1, -1, +2, -2, +1, -1}, {true, true, true}},
+        {"held, repeating, released, pressed again",
+         {+1, +1, +1, -1, +1},
+         {true, false, false, true}},
+        {"two held at once", {+1, +2, +1, +2, -1, +1, +2}, {true, true, false, false, true, false}},
+        {"the release went elsewhere with the focus", {+1, 0, +1}, {true, true}},
+        {"a release never pressed", {-3, +3, +3}, {true, false}},
+    };
+    for (const auto& c : cases) {
+        HeldKeys keys;
+        std::vector<bool> first;
+        for (const int step : c.steps) {
+            if (step > 0) {
+                first.push_back(keys.pressed(static_cast<std::uint32_t>(step)));
+            } else if (step < 0) {
+                keys.released(static_cast<std::uint32_t>(-step));
+            } else {
+                keys.clear();
+            }
+        }
+        EXPECT_EQ(first, c.first) << c.name;
+    }
+    // More keys down than it keeps: a press beyond them counts as a first one.
+    HeldKeys keys;
+    for (std::uint32_t key = 1; key <= HeldKeys::most; ++key) {
+        EXPECT_TRUE(keys.pressed(key));
+    }
+    EXPECT_TRUE(keys.pressed(1000));
+    EXPECT_TRUE(keys.pressed(1000));
+    EXPECT_FALSE(keys.pressed(1));
 }
 
 }  // namespace

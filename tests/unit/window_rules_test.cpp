@@ -8,9 +8,12 @@
 
 #include "app/page_access_settings.hpp"
 #include "window/edge_hit_test.hpp"
+#include "window/frame_document.hpp"
 #include "window/frame_error_view.hpp"
+#include "window/frame_loads.hpp"
 #include "window/frame_recovery.hpp"
 #include "window/geometry.hpp"
+#include "window/page_areas.hpp"
 #include "window/popup_size.hpp"
 
 namespace qorvi::window {
@@ -331,9 +334,21 @@ TEST(FrameRecovery, CommunityFrameAddressIsTheSitesOriginWithThePagesQuery) {
     }
 }
 
+// Every name of the form __QORVI_..._ in a script, in order.
+std::vector<std::string> placeholders_in(const std::string& script) {
+    std::vector<std::string> found;
+    for (auto at = script.find("__QORVI_"); at != std::string::npos;
+         at = script.find("__QORVI_", at + 1)) {
+        const auto end = script.find("__", at + 8);
+        found.push_back(script.substr(at, end == std::string::npos ? end : end + 2 - at));
+    }
+    return found;
+}
+
 TEST(FrameErrorView, ScriptsCarryTheirTextsAsStringsWhateverTheyHold) {
     const auto view = frame_error_view_script("qorvi://localhost");
-    EXPECT_EQ(view.find("__QORVI_"), view.find("__QORVI_FRAME_VIEW__")) << "a placeholder left";
+    // The view's global, which the shell's calls name, and no placeholder left anywhere.
+    EXPECT_EQ(placeholders_in(view), std::vector<std::string>{"__QORVI_FRAME_VIEW__"});
     EXPECT_NE(view.find("\"qorvi://localhost\""), std::string::npos);
     // A reason or address with quotes, backslashes or a line break stays one string literal.
     EXPECT_EQ(show_frame_error_script("a\"b\\c\n"),
@@ -342,6 +357,180 @@ TEST(FrameErrorView, ScriptsCarryTheirTextsAsStringsWhateverTheyHold) {
     EXPECT_NE(
         reload_frame_script("https://x/?a=\"b").find("const address = \"https://x/?a=\\\"b\";"),
         std::string::npos);
+}
+
+TEST(FrameDocument, TheScriptNamesThePagesOriginAndItsChannel) {
+    const auto script = frame_document_script("qorvi://local\"host");
+    EXPECT_EQ(placeholders_in(script), std::vector<std::string>{});
+    EXPECT_NE(script.find("ancestors[0] !== \"qorvi://local\\\"host\""), std::string::npos)
+        << script;
+    EXPECT_NE(script.find("handlers." + std::string(frame_document_handler_name)),
+              std::string::npos);
+}
+
+// Each row: what the engine and the frame's script report, in order, and what the loads answer:
+// for a document requested, whether it is followed and fills the frame; for its end, what that
+// means; for an interruption, whether the wait for an answer ends with it. Load 1 is the
+// community frame's first; "live" stands for the steps of its first load answering.
+TEST(FrameLoads, OnlyTheCommunityFramesOwnLoadsCount) {
+    enum class Step { Page, Retry, Decide, Request, Shown, Started, Finish, Fail, Interrupt };
+    using enum Step;
+    using Steps = std::vector<std::pair<Step, FrameLoads::Load>>;
+    const Steps live = {{Page, 0},  {Decide, 0},  {Request, 1},
+                        {Shown, 0}, {Started, 1}, {Finish, 1}};
+    const auto after_live = [&](Steps more) {
+        Steps all = live;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const struct {
+        const char* name;
+        Steps steps;
+        std::vector<std::string> answers;
+    } cases[] = {
+        {"the page's first load answers", live, {"fills", "answered"}},
+        {"the site fetches its own address: no navigation, not followed",
+         after_live({{Request, 2}, {Fail, 2}}),
+         {"fills", "answered", "ignored", "nothing"}},
+        {"refused at once: the failure shows",
+         {{Page, 0}, {Decide, 0}, {Request, 1}, {Fail, 1}, {Finish, 1}},
+         {"fills", "failed", "nothing"}},
+        {"a nested frame sent to the address and removed",
+         after_live({{Decide, 0}, {Request, 2}, {Interrupt, 2}}),
+         {"fills", "answered", "follows", "wait stays"}},
+        {"a nested frame, or the site reloading itself, refused: the document stays",
+         after_live({{Decide, 0}, {Request, 2}, {Fail, 2}}),
+         {"fills", "answered", "follows", "nothing"}},
+        {"a nested frame that answers answers nothing of the frame's",
+         after_live({{Decide, 0}, {Request, 2}, {Finish, 2}}),
+         {"fills", "answered", "follows", "nothing"}},
+        {"the site reloading itself, dropped once its new document started",
+         after_live({{Decide, 0}, {Request, 2}, {Shown, 0}, {Started, 2}, {Fail, 2}}),
+         {"fills", "answered", "follows", "failed"}},
+        {"dropped part-way while the document sends a nested frame to the address",
+         {{Page, 0},
+          {Decide, 0},
+          {Request, 1},
+          {Shown, 0},
+          {Started, 1},
+          {Decide, 0},
+          {Request, 2},
+          {Interrupt, 2},
+          {Fail, 1}},
+         {"fills", "follows", "wait stays", "failed"}},
+        {"a retry over a broken document fills the frame",
+         {{Page, 0},
+          {Decide, 0},
+          {Request, 1},
+          {Shown, 0},
+          {Started, 1},
+          {Fail, 1},
+          {Retry, 0},
+          {Decide, 0},
+          {Request, 3},
+          {Fail, 3}},
+         {"fills", "failed", "fills", "failed"}},
+        {"a filling load given up with nothing after it: its wait ends",
+         {{Page, 0}, {Decide, 0}, {Request, 1}, {Interrupt, 1}},
+         {"fills", "wait ends"}},
+        {"one replaced by a navigation decided already: the wait stays for that one",
+         {{Page, 0}, {Decide, 0}, {Request, 1}, {Decide, 0}, {Interrupt, 1}, {Request, 2}},
+         {"fills", "wait stays", "fills"}},
+        {"the page reloaded: its new frame fills again",
+         after_live({{Page, 0}, {Decide, 0}, {Request, 3}}),
+         {"fills", "answered", "fills"}},
+        {"the page reloaded mid-load: the old frame's load counts no more",
+         {{Page, 0}, {Decide, 0}, {Request, 1}, {Page, 0}, {Fail, 1}, {Interrupt, 1}},
+         {"fills", "nothing", "wait stays"}},
+        {"many nested loads at once: the frame's own stays followed",
+         {{Page, 0},   {Decide, 0},  {Request, 1}, {Shown, 0},    {Decide, 0}, {Request, 2},
+          {Decide, 0}, {Request, 3}, {Decide, 0},  {Request, 4},  {Decide, 0}, {Request, 5},
+          {Decide, 0}, {Request, 6}, {Decide, 0},  {Request, 7},  {Decide, 0}, {Request, 8},
+          {Decide, 0}, {Request, 9}, {Decide, 0},  {Request, 10}, {Fail, 1}},
+         {"fills", "follows", "follows", "follows", "follows", "follows", "follows", "follows",
+          "follows", "follows", "failed"}},
+    };
+    for (const auto& c : cases) {
+        FrameLoads loads;
+        std::vector<std::string> answers;
+        const auto meaning = [](FrameLoads::Meaning m) {
+            return m == FrameLoads::Meaning::Answered ? "answered"
+                   : m == FrameLoads::Meaning::Failed ? "failed"
+                                                      : "nothing";
+        };
+        for (const auto& [step, load] : c.steps) {
+            switch (step) {
+                case Page:
+                    loads.page_changed();
+                    break;
+                case Retry:
+                    loads.retry_asked();
+                    break;
+                case Decide:
+                    loads.navigation_decided();
+                    break;
+                case Request:
+                    answers.emplace_back(!loads.document_requested(load) ? "ignored"
+                                         : loads.fills_frame(load)       ? "fills"
+                                                                         : "follows");
+                    break;
+                case Shown:
+                    loads.frame_document_started();
+                    break;
+                case Started:
+                    loads.started(load);
+                    break;
+                case Finish:
+                    answers.emplace_back(meaning(loads.finished(load)));
+                    break;
+                case Fail:
+                    answers.emplace_back(meaning(loads.failed(load)));
+                    break;
+                case Interrupt:
+                    answers.emplace_back(loads.interrupted(load) ? "wait ends" : "wait stays");
+                    break;
+            }
+        }
+        EXPECT_EQ(answers, c.answers) << c.name;
+    }
+}
+
+// The page as its style sheet lays it out, 1520 × 780 CSS pixels: the left drag area a quarter of
+// the width, the right group 150 px, both 56 px high, the buttons (108 px, 10 px short of the
+// right edge) 60 px high, the 2 px rim.
+TEST(PageAreas, TheTitleBarAndRimAreTheProgramsTheRestIsTheFrames) {
+    const struct {
+        double x, y;
+        PageArea area;
+    } cases[] = {
+        {0, 0, PageArea::TitleBar},
+        {379.9, 55.9, PageArea::TitleBar},  // the left drag area's far corner
+        {380, 30, PageArea::Frame},         // between the two areas: the site's
+        {379, 56, PageArea::Frame},
+        {760, 30, PageArea::Frame},
+        {1369.9, 30, PageArea::Frame},
+        {1370, 30, PageArea::TitleBar},  // the right group's free part, left of the buttons
+        {1515, 55, PageArea::TitleBar},  // and right of them
+        {1402, 59, PageArea::TitleBar},  // a button's lower 4 px, below the group
+        {1509.9, 59.9, PageArea::TitleBar},
+        {1401.9, 58, PageArea::Frame},
+        {1510, 57, PageArea::Frame},
+        {1450, 60, PageArea::Frame},
+        {1, 400, PageArea::Rim},
+        {760, 1, PageArea::Rim},
+        {1518, 400, PageArea::Rim},
+        {760, 778, PageArea::Rim},
+        {2, 400, PageArea::Frame},
+        {1517.9, 777.9, PageArea::Frame},
+        {-5, 400, PageArea::Rim},  // outside the page
+        {760, 900, PageArea::Rim},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(page_area_at(c.x, c.y, 1520, 780), c.area) << c.x << ", " << c.y;
+    }
+    // The drag area is a quarter of whatever width the window has.
+    EXPECT_EQ(page_area_at(300, 30, 1102, 638), PageArea::Frame);
+    EXPECT_EQ(page_area_at(275, 30, 1102, 638), PageArea::TitleBar);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ constexpr int loop_ended = 3;
 int main(int argc, char** argv) {
     using namespace qorvi;
     auto caught = test_support::compiled_start();
-    if (!caught || !win32::start_process()) {
+    if (!caught || !win32::start_process(caught->second.identity.identifier)) {
         return set_up_failed;
     }
     win32::Win32Shell shell(std::move(caught->first), std::move(caught->second));

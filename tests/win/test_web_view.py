@@ -32,6 +32,8 @@ WM_DWMCOMPOSITIONCHANGED = 0x031E
 # COREWEBVIEW2_PROCESS_FAILED_KIND
 (BROWSER_EXITED, RENDER_EXITED, RENDER_UNRESPONSIVE, FRAME_RENDER_EXITED, UTILITY_EXITED,
  SANDBOX_HELPER_EXITED, GPU_EXITED) = range(7)
+# window::FrameRecovery::answer_limit, in seconds.
+FRAME_ANSWER_LIMIT = 10
 CONTENT_TYPES = {".html": "text/html", ".js": "text/javascript", ".css": "text/css",
                  ".svg": "image/svg+xml"}
 # COREWEBVIEW2_WEB_RESOURCE_CONTEXT
@@ -283,39 +285,41 @@ class WebView(unittest.TestCase):
                 self.assertEqual(answer["response"]["status"], 403, answer)
                 self.assertEqual(self.standin.body(answer["response"]), b"")
 
-    def test_24_a_held_document_a_frame_navigates_to_is_refused_at_once(self):
+    def test_24_a_frame_sent_to_the_main_frame_s_held_document_leaves_it_to_the_main_frame(self):
+        # After a click the page sends the top level to an address of its own, and a nested
+        # frame is pointed there at once: the main frame's document, asked for before its
+        # navigation event, is still the page once that event comes.
         first = self.standin.last_number()
-        held = self.standin.send(page_request("/framed", context=CONTEXT_DOCUMENT,
-                                              referer="https://music.halvenro.com/"))[0]
+        held = self.standin.send(page_request("/sent", context=CONTEXT_DOCUMENT, referer=None))[0]
         self.assertTrue(held.get("deferred"), held)
-        frame = self.standin.send({"do": "navigate", "uri": ORIGIN + "/framed", "user": False,
+        frame = self.standin.send({"do": "navigate", "uri": ORIGIN + "/sent", "user": False,
                                    "frame": True})[0]
         self.assertTrue(frame["cancelled"])
-        # Refused during the frame's navigation event, before its command was done.
-        lines = self.standin.read()
-        answer = index_of(lines, lambda l: l["n"] > first and l.get("event") == "deferred_answer")
-        done = index_of(lines, lambda l: l["n"] > first and l.get("event") == "done"
-                        and l["do"] == "navigate")
-        self.assertLess(answer, done)
-        self.assertEqual(lines[answer]["response"]["status"], 403)
+        self.assertEqual([l for l in self.standin.events("deferred_answer") if l["n"] > first], [])
+        main = self.standin.send({"do": "navigate", "uri": ORIGIN + "/sent", "user": True,
+                                  "frame": False, "document": False})[0]
+        self.assertFalse(main["cancelled"])
+        answer = self.standin.wait_for("the held document's answer", lambda l: (
+            l["n"] > first and l.get("event") == "deferred_answer"))
+        self.assertEqual(answer["response"]["status"], 200, answer)
 
-    def test_24b_a_frame_takes_no_document_the_main_frame_was_announced(self):
-        # The main frame is announced on its way to an address whose request has not come yet;
-        # a frame's navigation there ends the announcement, so the request a frame makes first
-        # cannot take the page.
+    def test_24b_a_frame_sent_to_the_announced_document_leaves_it_to_the_main_frame(self):
+        # The same, the main frame's navigation event first: a frame's navigation there is
+        # cancelled and changes nothing of the main frame's announced document.
         main = self.standin.send({"do": "navigate", "uri": ORIGIN + "/announced", "user": True,
                                   "frame": False, "document": False})[0]
         self.assertFalse(main["cancelled"])
         frame = self.standin.send({"do": "navigate", "uri": ORIGIN + "/announced", "user": False,
                                    "frame": True, "document": False})[0]
         self.assertTrue(frame["cancelled"])
-        first = self.standin.last_number()
-        held = self.standin.send(page_request("/announced", context=CONTEXT_DOCUMENT,
-                                              referer=None))[0]
-        self.assertTrue(held.get("deferred"), held)
-        answer = self.standin.wait_for("the document's answer", lambda l: l["n"] > first
-                                       and l.get("event") == "deferred_answer")
-        self.assertEqual(answer["response"]["status"], 403)
+        document = self.standin.send(page_request("/announced", context=CONTEXT_DOCUMENT,
+                                                  referer=None))[0]
+        self.assertFalse(document.get("deferred"), document)
+        self.assertEqual(document["response"]["status"], 200, document)
+        # Once: a second document of that address is held and refused.
+        again = self.standin.send(page_request("/announced", context=CONTEXT_DOCUMENT,
+                                               referer=None))[0]
+        self.assertTrue(again.get("deferred"), again)
 
     def test_25_the_page_loads_whatever_the_order_and_the_referer(self):
         with open(os.path.join(os.environ["QORVI_PAGE_DIST"], "index.html"), "rb") as built:
@@ -638,8 +642,9 @@ class WebView(unittest.TestCase):
             with self.subTest(address=address):
                 result = self.standin.send({"do": "navigate", "uri": address, "user": True,
                                             "frame": True})[0]
-                # The origin's rule, and the watch over the community frame.
-                self.assertEqual((result["handlers"], result["cancelled"]), (2, cancelled))
+                # The origin's rule alone: the community frame is followed through its own frame
+                # object, never through the navigations of every frame.
+                self.assertEqual((result["handlers"], result["cancelled"]), (1, cancelled))
         # The page's own requests are still answered.
         for path, context in [("/", CONTEXT_FETCH), ("/kelo.svg", CONTEXT_IMAGE)]:
             with self.subTest(path=path):
@@ -863,6 +868,7 @@ class FrameRecovery(ShortStart):
 
     def load(self, **given):
         result = self.run.send(dict({"do": "frame_load", "uri": self.FRAME}, **given))[0]
+        self.assertNotIn("error", result)
         self.assertFalse(result["cancelled"], result)
         return result
 
@@ -883,7 +889,8 @@ class FrameRecovery(ShortStart):
             with self.subTest(kick=name):
                 before = len(self.reloads())
                 ended = self.load(outcome="failure", status=self.CANNOT_CONNECT)["completed"]
-                self.assertEqual((ended["success"], ended["handlers"]), (False, 1), ended)
+                # Heard from the community frame's own frame object.
+                self.assertEqual((ended["success"], ended["frame_handlers"]), (False, 1), ended)
                 result = run.send(kick)[0]
                 if kick["do"] == "network_change":
                     self.assertEqual(len(result["called"]), 1, result)
@@ -939,6 +946,64 @@ class FrameRecovery(ShortStart):
         self.assertEqual([c["args"][0] for c in cancelled], [True])
 
 
+    def test_ordinary_site_behaviour_never_reloads_the_frame(self):
+        """What sites do every day, against the community frame's own document: none of it
+        reloads the frame, and the navigation the site sends itself to is the one followed."""
+        self.run = run = self.start("frame_ordinary", {})
+        run.wait_for("the network watch", is_call("NotifyIpInterfaceChange"))
+        announced = run.send({"do": "frame_create", "frame": "community"})[0]
+        self.assertEqual(announced["announced"], 1, announced)
+        self.load(outcome="success")
+        LOGIN = "https://music.halvenro.com/login?from=%2F"
+        rows = [
+            # A nested frame (an advertisement, a player) sent to the frame's own address: it
+            # fails, and another never answers. Neither is the community frame's document.
+            [{"do": "frame_create", "frame": "ad", "parent": "community"},
+             {"do": "frame_load", "frame": "ad", "uri": self.FRAME, "outcome": "failure"},
+             {"do": "frame_create", "frame": "player", "parent": "community"},
+             {"do": "frame_load", "frame": "player", "uri": self.FRAME, "complete": False}],
+            # Signed out: the document sends itself to its sign-in page before it has loaded;
+            # the runtime reports the first navigation cancelled, after the second started.
+            [{"do": "frame_load", "uri": self.FRAME, "complete": False},
+             {"do": "frame_load", "uri": LOGIN, "complete": False},
+             {"do": "frame_redirect", "uri": LOGIN + "&step=2"},
+             {"do": "frame_complete", "outcome": "success"}],
+            # A download link: the navigation is stopped, the page stays.
+            [{"do": "frame_load", "uri": "https://music.halvenro.com/file.mp3",
+              "outcome": "stopped"}],
+            # A slow document: its answer has begun, its load event waits on a picture that
+            # takes longer than the wait for an answer.
+            [{"do": "frame_load", "uri": self.FRAME, "complete": False},
+             {"do": "frame_answer"}],
+        ]
+        for row in rows:
+            for result in run.send(*row):
+                self.assertNotIn("error", result, row)
+        replaced = [c for c in self.run.events("done") if c["do"] == "frame_load"
+                    and "replaced" in c["result"]]
+        self.assertEqual(replaced[-1]["result"]["replaced"]["web_error"], 14, replaced)
+        # Longer than the wait for an answer, and than the first retry after it.
+        time.sleep(FRAME_ANSWER_LIMIT + 2)
+        self.settle()
+        self.assertEqual(self.reloads(), [])
+        run.send({"do": "frame_complete", "outcome": "success"})
+
+        with self.subTest("the navigation the site sent itself to is the one that counts"):
+            self.load(uri=LOGIN, outcome="failure", status=self.CANNOT_CONNECT)
+            run.wait_for("the frame reloaded", lambda l: len(self.reloads()) == 1)
+            self.load(outcome="success")
+
+        with self.subTest("a new frame after the page's own reload is followed afresh"):
+            run.send({"do": "frame_remove"}, {"do": "frame_create", "frame": "community"})
+            self.load(outcome="failure", status=self.CANNOT_CONNECT)
+            run.wait_for("the new frame reloaded", lambda l: len(self.reloads()) == 2)
+            self.load(outcome="success")
+
+        self.assertEqual(run.send({"do": "close_parent"}), [{"posted": True}])
+        self.assertEqual(run.finish(), 0, run.stderr)
+        # Nothing was asked of a frame object once it was gone.
+        self.assertEqual(run.events("call_after_destroyed"), [])
+
     def test_a_runtime_without_status_codes_reloads_only_what_is_plainly_no_answer(self):
         self.run = run = self.start("frame_recovery_older", {
             "QORVI_STANDIN_WITHOUT": "ICoreWebView2NavigationCompletedEventArgs2"})
@@ -953,6 +1018,151 @@ class FrameRecovery(ShortStart):
         run.wait_for("the frame reloaded", lambda l: len(self.reloads()) == 1)
         self.assertEqual(run.send({"do": "close_parent"}), [{"posted": True}])
         self.assertEqual(run.finish(), 0, run.stderr)
+
+
+class TaskbarMedia(ShortStart):
+    """The community frame's media session on the taskbar: the site's state from the frame's own
+    web messages, the three thumbnail buttons the taskbar is given once it has made the window's
+    button, and their clicks back to the site's handlers in the frame. The taskbar list the
+    program asks the system for is the stand-in's recorder (Wine's only pretends)."""
+
+    FRAME = "https://music.halvenro.com/?appver=1.0.1"
+    WM_COMMAND, THBN_CLICKED = 0x0111, 0x1800
+    THBF_ENABLED, THBF_DISABLED, THBF_HIDDEN = 0, 1, 8
+    TRACK = {"title": "夜曲", "artist": "歌手", "album": "专辑",
+             "artwork": "https://music.halvenro.com/c.png"}
+
+    @staticmethod
+    def state(playback, actions, metadata=TRACK):
+        return json.dumps({"kind": "state", "state": {
+            "metadata": metadata, "playbackState": playback, "actions": actions,
+            "duration": 215.5}})
+
+    def buttons(self, method="ThumbBarAddButtons"):
+        return [c["args"] for c in self.run.calls("TaskbarList." + method)]
+
+    def click(self, button):
+        return self.run.send({"do": "send_parent", "message": self.WM_COMMAND,
+                              "wparam": (self.THBN_CLICKED << 16) | (button + 1)})[0]
+
+    def posted(self):
+        return [json.loads(c["args"][0]) for c in self.run.calls("CoreWebView2Frame.PostWebMessageAsJson")]
+
+    def start_site(self, name, environment):
+        self.run = run = self.start(name, environment)
+        run.wait_for("the page painted", lambda l: l.get("event") == "navigation_completed")
+        run.send({"do": "frame_create", "frame": "community"},
+                 {"do": "frame_load", "uri": self.FRAME, "outcome": "success"})
+        return run
+
+    def test_the_site_s_session_reaches_the_taskbar_and_its_buttons_the_site(self):
+        run = self.start_site("taskbar_media", {})
+        scripts = run.calls("CoreWebView2.AddScriptToExecuteOnDocumentCreated")
+        self.assertEqual(len(scripts), 2, scripts)
+        self.assertIn('"https://music.halvenro.com"', scripts[1]["args"][0])
+        self.assertIn('"https://qorvi.localhost"', scripts[1]["args"][0])
+        token = re.search(r"const prefix = '([0-9a-f]+)'", scripts[0]["args"][0]).group(1)
+
+        # A session before the taskbar made the window's button: nothing to put it on yet.
+        playing = self.state("playing", ["play", "pause", "nexttrack"])
+        result = run.send({"do": "frame_message", "json": playing})[0]
+        self.assertEqual(result["frame_handlers"], 1, result)
+        run.send({"do": "mark"})
+        self.assertEqual(self.buttons(), [])
+        run.send({"do": "taskbar_button_created"})
+        run.wait_for("the buttons", lambda l: len(self.buttons()) == 1)
+        added = self.buttons()[0]
+        self.assertEqual(added[:2], [True, 3])
+        size = {"width": 16, "height": 16}  # SM_CXSMICON at 96 DPI
+        mask = 2 | 4 | 8  # THB_ICON | THB_TOOLTIP | THB_FLAGS
+        self.assertEqual(added[2], [
+            {"id": 1, "mask": mask, "flags": self.THBF_DISABLED, "tip": "上一首", "icon": size},
+            {"id": 2, "mask": mask, "flags": self.THBF_ENABLED, "tip": "暂停", "icon": size},
+            {"id": 3, "mask": mask, "flags": self.THBF_ENABLED, "tip": "下一首", "icon": size}])
+
+        # The site pauses: the middle button plays now.
+        run.send({"do": "frame_message", "json": self.state(
+            "paused", ["play", "pause", "previoustrack", "nexttrack"])})
+        run.wait_for("the update", lambda l: len(self.buttons("ThumbBarUpdateButtons")) == 1)
+        updated = self.buttons("ThumbBarUpdateButtons")[0]
+        self.assertEqual([(b["flags"], b["tip"]) for b in updated[2]],
+                         [(self.THBF_ENABLED, "上一首"), (self.THBF_ENABLED, "播放"),
+                          (self.THBF_ENABLED, "下一首")])
+
+        with self.subTest("a click reaches the site's action in the frame"):
+            for button, action in [(2, "nexttrack"), (1, "play"), (0, "previoustrack")]:
+                self.assertEqual(self.click(button)["answer"], 0)
+            self.assertEqual(self.posted(), [{"kind": "command", "action": a}
+                                             for a in ("nexttrack", "play", "previoustrack")])
+            frames = [c["args"][1] for c in run.calls("CoreWebView2Frame.PostWebMessageAsJson")]
+            self.assertEqual(set(frames), {self.FRAME})
+
+        with self.subTest("only the community frame's own document is heard"):
+            updates = len(self.buttons("ThumbBarUpdateButtons"))
+            forged = self.state("playing", [])
+            run.send({"do": "frame_create", "frame": "ad", "parent": "community"},
+                     {"do": "frame_create", "frame": "other"},
+                     {"do": "frame_load", "frame": "other", "uri": "https://music.halvenro.com/x"})
+            dropped = run.send(
+                # A nested frame's message reaches no frame object; another frame of the page is
+                # not the community frame; the frame on another site; a wrong shape; a text.
+                {"do": "frame_message", "frame": "ad", "json": forged},
+                {"do": "frame_message", "frame": "other", "json": forged},
+                {"do": "frame_message", "source": "https://login.example/?next=1", "json": forged},
+                {"do": "frame_message", "json": json.dumps(
+                    {"kind": "state", "state": {"playbackState": "loud"}})},
+                {"do": "frame_message", "json": json.dumps(
+                    {"kind": "state", "state": {"metadata": {"title": "t", "extra": 1}}})},
+                {"do": "frame_message", "text": playing})
+            self.assertEqual([r["frame_handlers"] for r in dropped], [0, 1, 1, 1, 1, 1])
+            run.send({"do": "mark"})
+            self.assertEqual(len(self.buttons("ThumbBarUpdateButtons")), updates)
+            # A disabled button's click reaches nothing.
+            run.send({"do": "frame_message", "json": self.state("paused", ["play"])})
+            run.wait_for("the update", lambda l: len(self.buttons("ThumbBarUpdateButtons")) > updates)
+            before = len(self.posted())
+            self.click(2)
+            self.assertEqual(len(self.posted()), before)
+
+        with self.subTest("the taskbar makes the button again: the buttons come back"):
+            run.send({"do": "taskbar_button_created"})
+            run.wait_for("the buttons again", lambda l: len(self.buttons()) == 2)
+            # Hidden in the tray and shown: the taskbar makes a new button.
+            callback = 4001
+            run.send({"do": "message", "source": ORIGIN + "/",
+                      "text": token + request("hide", callback)})
+            run.wait_for("hidden", lambda l: is_call("ExecuteScript")(l)
+                         and '"_%d"' % callback in l["args"][0])
+            self.assertFalse(run.send({"do": "inspect_parent"})[0]["visible"])
+            run.send({"do": "show_parent"}, {"do": "taskbar_button_created"})
+            run.wait_for("the buttons after showing", lambda l: len(self.buttons()) == 3)
+            self.assertEqual([b["tip"] for b in self.buttons()[2][2]], ["上一首", "播放", "下一首"])
+
+        with self.subTest("the document replaced: no session, the buttons hidden"):
+            updates = len(self.buttons("ThumbBarUpdateButtons"))
+            run.send({"do": "frame_load", "uri": self.FRAME, "outcome": "success"})
+            run.wait_for("the buttons hidden",
+                         lambda l: len(self.buttons("ThumbBarUpdateButtons")) > updates)
+            hidden = self.buttons("ThumbBarUpdateButtons")[-1]
+            self.assertEqual([b["flags"] for b in hidden[2]], [self.THBF_HIDDEN] * 3)
+
+        self.assertEqual(run.send({"do": "close_parent"}), [{"posted": True}])
+        self.assertEqual(run.finish(), 0, run.stderr)
+
+    def test_a_taskbar_that_refuses_leaves_the_window_and_the_page_as_they_were(self):
+        for refusal in ("absent", "refuse"):
+            with self.subTest(taskbar=refusal):
+                run = self.start_site("taskbar_" + refusal, {"QORVI_STANDIN_TASKBAR": refusal})
+                run.send({"do": "frame_message",
+                          "json": self.state("playing", ["pause", "nexttrack"])},
+                         {"do": "taskbar_button_created"})
+                run.wait_for("the taskbar asked", is_call("CoCreateInstance"))
+                self.click(2)
+                # Nothing to click on the taskbar, and the page still answers.
+                self.assertEqual(self.posted(), [])
+                self.assertEqual(run.send({"do": "inspect_parent"})[0]["visible"], True)
+                self.assertEqual(run.send({"do": "close_parent"}), [{"posted": True}])
+                self.assertEqual(run.finish(), 0, run.stderr)
 
 
 class FailedCreation(ShortStart):

@@ -52,8 +52,8 @@ TEST(WebViewSettings, TheWindowsUserAgentReachesTheWebViewBeforeItsFirstPage) {
     const std::string log = std::string(QORVI_TEST_WORK) + "/user-agent-calls.jsonl";
     std::remove(log.c_str());
     ASSERT_TRUE(SetEnvironmentVariableW(L"QORVI_STANDIN_LOG", windows_path(log).c_str()));
-    ASSERT_TRUE(start_process());
     auto [builder, context] = test_support::compiled_start().value();
+    ASSERT_TRUE(start_process(context.identity.identifier));
     for (auto& window : context.settings.windows) {
         window.user_agent = agent;
     }

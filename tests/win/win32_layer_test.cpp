@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "compiled_start.hpp"
+#include "import_table.hpp"
 #include "platform/win32/support/wide_text.hpp"
 #include "platform/win32/support/win32_handles.hpp"
 #include "platform/win32/tray/native_tray_menu.hpp"
@@ -163,11 +164,69 @@ TEST(IconImage, RefusesPixelsThatDoNotFitTheSize) {
     EXPECT_FALSE(icon_from(app::RgbaImage{}));
 }
 
+// What a start asks of the system, in order: the taskbar's name for the process, and each window.
+// Wine takes the name but cannot give it back (GetCurrentProcessExplicitAppUserModelID is a stub
+// there), so the calls are recorded on their way through this program's import table.
+std::vector<std::string>& start_calls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+using NameProcess = HRESULT(WINAPI*)(PCWSTR);
+using MakeWindow = HWND(WINAPI*)(DWORD, LPCWSTR, LPCWSTR, DWORD, int, int, int, int, HWND, HMENU,
+                                 HINSTANCE, LPVOID);
+// The system's own targets, while the test's recorders stand in for them.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+NameProcess real_name_process = nullptr;
+MakeWindow real_make_window = nullptr;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+HRESULT WINAPI name_process(PCWSTR id) {
+    start_calls().emplace_back("name " + (id != nullptr ? to_utf8(id) : std::string()));
+    return real_name_process(id);
+}
+HWND WINAPI make_window(DWORD ex_style, LPCWSTR type, LPCWSTR title, DWORD style, int x, int y,
+                        int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                        LPVOID param) {
+    start_calls().emplace_back("window");
+    return real_make_window(ex_style, type, title, style, x, y, width, height, parent, menu,
+                            instance, param);
+}
+
+TEST(TaskbarIdentity, TheProcessIsNamedByTheProgramsIdentifierBeforeAnyWindow) {
+    real_name_process = reinterpret_cast<NameProcess>(
+        test_support::redirect_import("shell32.dll", "SetCurrentProcessExplicitAppUserModelID",
+                                      reinterpret_cast<void*>(name_process)));
+    real_make_window = reinterpret_cast<MakeWindow>(test_support::redirect_import(
+        "user32.dll", "CreateWindowExW", reinterpret_cast<void*>(make_window)));
+    ASSERT_NE(real_name_process, nullptr);
+    ASSERT_NE(real_make_window, nullptr);
+    {
+        auto [builder, context] = compiled_start();
+        // The run operation's steps up to its windows, as run.cpp takes them.
+        ASSERT_TRUE(start_process(context.identity.identifier));
+        Win32Shell shell(std::move(builder), std::move(context));
+        ASSERT_TRUE(shell.start());
+        TrayHooks hooks;
+        hooks.notify = [](DWORD /*message*/, NOTIFYICONDATAW* /*data*/) { return TRUE; };
+        ASSERT_TRUE(shell.create_tray(std::move(hooks)));
+        ASSERT_TRUE(shell.create_windows());
+    }
+    test_support::redirect_import("shell32.dll", "SetCurrentProcessExplicitAppUserModelID",
+                                  reinterpret_cast<void*>(real_name_process));
+    test_support::redirect_import("user32.dll", "CreateWindowExW",
+                                  reinterpret_cast<void*>(real_make_window));
+    const auto& calls = start_calls();
+    ASSERT_GE(calls.size(), 4U);  // the task window, the tray's, the main window
+    EXPECT_EQ(calls.front(), "name com.halvenro.pc");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "window"),
+              static_cast<std::ptrdiff_t>(calls.size() - 1));
+}
+
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(start_process());
         auto [builder, context] = compiled_start();
+        ASSERT_TRUE(start_process(context.identity.identifier));
         shell_ = std::make_unique<Win32Shell>(std::move(builder), std::move(context));
         ASSERT_TRUE(shell_->start());
         ASSERT_TRUE(shell_->create_windows());

@@ -6,6 +6,7 @@ Run: /usr/bin/python3 tools/icons/test_icons.py
 
 import os
 import random
+import re
 import shutil
 import struct
 import subprocess
@@ -21,6 +22,7 @@ sys.path.insert(0, HERE)
 
 import draw_icons  # noqa: E402
 import rgba_source  # noqa: E402
+import thumbnail_glyphs  # noqa: E402
 
 import brotli  # noqa: E402
 
@@ -248,6 +250,70 @@ class Embedder(unittest.TestCase):
                 self.assertNotEqual(res.returncode, 0)
                 self.assertIn(message, res.stderr)
                 self.assertFalse(os.path.exists(self.out))
+
+
+class ThumbnailGlyphs(unittest.TestCase):
+    """The taskbar thumbnail buttons' glyphs the Windows build draws."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.images = {(glyph, size): thumbnail_glyphs.draw(glyph, size)
+                      for glyph in thumbnail_glyphs.GLYPHS for size in thumbnail_glyphs.SIZES}
+
+    def alpha(self, glyph, size):
+        return self.images[glyph, size][3::4]
+
+    def test_every_glyph_at_every_small_icon_size_on_a_clear_ground(self):
+        # SM_CXSMICON at 100, 125, 150, 200, 250 and 300 %.
+        self.assertEqual(thumbnail_glyphs.SIZES, (16, 20, 24, 32, 40, 48))
+        for (glyph, size), rgba in self.images.items():
+            with self.subTest(glyph=glyph, size=size):
+                self.assertEqual(len(rgba), size * size * 4)
+                for x, y in ((0, 0), (size - 1, 0), (0, size - 1), (size - 1, size - 1)):
+                    self.assertEqual(pixel(rgba, size, x, y)[3], 0)
+                # A solid mark of a good part of the tile, not a speck or a block.
+                solid = sum(1 for a in rgba[3::4] if a == 255) / (size * size)
+                self.assertGreater(solid, 0.1)
+                self.assertLess(solid, 0.6)
+
+    def test_painted_in_the_icon_sets_gradient(self):
+        for (glyph, size), rgba in self.images.items():
+            for y in range(size):
+                for x in range(size):
+                    r, g, b, a = pixel(rgba, size, x, y)
+                    if a == 0:
+                        continue
+                    expected = draw_icons.gradient((x + y + 1.0) / (2.0 * size))
+                    for have, want in zip((r, g, b), expected):
+                        self.assertLessEqual(abs(have - want), 1, (glyph, size, x, y))
+
+    def test_each_glyph_is_its_own_and_previous_mirrors_next(self):
+        for size in thumbnail_glyphs.SIZES:
+            with self.subTest(size=size):
+                shapes = {glyph: self.alpha(glyph, size) for glyph in thumbnail_glyphs.GLYPHS}
+                self.assertEqual(len(set(shapes.values())), len(shapes))
+                previous, following = shapes["previous"], shapes["next"]
+                for y in range(size):
+                    row = following[y * size:(y + 1) * size]
+                    mirrored = previous[y * size:(y + 1) * size][::-1]
+                    for have, want in zip(row, mirrored):
+                        self.assertLessEqual(abs(have - want), 1)
+                # Play points right: more of it left of the middle than right of it.
+                play = shapes["play"]
+                left = sum(play[y * size + x] for y in range(size) for x in range(size // 2))
+                right = sum(play[y * size + x] for y in range(size) for x in range(size // 2, size))
+                self.assertGreater(left, right)
+
+    def test_the_source_holds_exactly_these_pixels_the_same_every_build(self):
+        text = thumbnail_glyphs.source()
+        self.assertEqual(text, thumbnail_glyphs.source())
+        body = re.search(r"thumbnail_glyph_brotli\[\d+\] = \{(.*?)\};", text, re.S).group(1)
+        stream = bytes(int(v) for v in body.split(",") if v.strip())
+        pixels = b"".join(self.images[glyph, size] for glyph in thumbnail_glyphs.GLYPHS
+                          for size in thumbnail_glyphs.SIZES)
+        self.assertEqual(brotli.decompress(stream), pixels)
+        self.assertIn("thumbnail_glyph_pixel_bytes = %d;" % len(pixels), text)
+        self.assertIn("thumbnail_glyph_sizes[6] = {16, 20, 24, 32, 40, 48};", text)
 
 
 if __name__ == "__main__":

@@ -23,14 +23,15 @@ for option in "$@"; do
     # for its delaying name server, dnsmasq for its caching resolver, h2 for its site's HTTP/2.
     # For the Wayland desktop: GNOME's compositor, PipeWire with its session manager for the
     # screen cast, the reader of its frames, and the toolkit's bindings for the other window the
-    # tests open.
+    # tests open. The English dictionary the spell checker's test underlines a misspelling with.
     --tests)
       packages+=(xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick fonts-dejavu-core
                  python3-gi gir1.2-glib-2.0 trayer pulseaudio ffmpeg python3-dnslib dnsmasq-base
                  python3-h2
                  mutter pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
                  gir1.2-gtk-3.0
-                 clang-14 libclang-rt-14-dev) ;;
+                 clang-14 libclang-rt-14-dev
+                 hunspell-en-us) ;;
     # The Windows cross build: compilers, Debian's sources of the libraries it compiles, and a
     # reader of its resources. Building needs no Wine.
     --windows)

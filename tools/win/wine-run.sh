@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs one Windows program under Wine in a private prefix, for the cross build (which runs its
 # asset-table generator this way) and for its tests:
-#   wine-run.sh --prefix <dir> [--timeout <seconds>] program.exe [arguments...]
+#   wine-run.sh --prefix <dir> [--timeout <seconds>] [--trace <channels>] program.exe [arguments...]
 #   wine-run.sh --prefix <dir> --create       (only makes sure the prefix exists)
+# --trace adds Wine's debug channels (as WINEDEBUG names them, "+shell") to the program's stderr,
+# for a test that reads what Wine's own components were asked.
 # The prefix is created in a step of its own, under a lock, before the first program runs in it:
 # creating it and running a program in one go is where Wine is slow and flaky. The exit status
 # and the standard streams of the program are passed on (the streams once it has ended); 124
@@ -11,11 +13,13 @@ set -euo pipefail
 
 prefix=""
 limit=120
+trace=""
 create_only=false
 while [ $# -gt 0 ]; do
   case "$1" in
     --prefix) prefix="$2"; shift 2 ;;
     --timeout) limit="$2"; shift 2 ;;
+    --trace) trace=",$2"; shift 2 ;;
     --create) create_only=true; shift ;;
     --) shift; break ;;
     *) break ;;
@@ -62,7 +66,7 @@ err="$(mktemp)"
 trap 'rm -f "$out" "$err"' EXIT
 # Wine's loader names every module it maps (the loaddll channel, on stderr). The program's own
 # module among them means Wine did start it: whatever comes after is the program's doing.
-export WINEDEBUG=-all,+loaddll
+export WINEDEBUG="-all,+loaddll$trace"
 base="$(basename "$1")"
 module="${base%.[eE][xX][eE]}.exe"
 loader_lines='^[0-9a-f]{4}:trace:loaddll:'

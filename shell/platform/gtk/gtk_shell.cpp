@@ -16,29 +16,31 @@
 #include "platform/gtk/app/memory_policy.hpp"
 #include "platform/gtk/tray/tray_image.hpp"
 #include "platform/gtk/web/rendering.hpp"
+#include "web/user_languages.hpp"
 #include "window/edge_hit_test.hpp"
 #include "window/frame_recovery.hpp"
 
 namespace qorvi::gtk {
 namespace {
 
-// "en_US.UTF-8" → "en-US"; nothing for the C and POSIX locales.
-std::vector<std::string> preferred_languages() {
-    std::vector<std::string> out;
+// The locale names of the environment, most wanted first.
+std::vector<std::string_view> locale_names() {
+    std::vector<std::string_view> names;
     for (const gchar* const* name = g_get_language_names(); *name != nullptr; ++name) {
-        std::string tag(*name);
-        tag = tag.substr(0, tag.find_first_of(".@"));
-        if (tag.empty() || tag == "C" || tag == "POSIX") {
-            continue;
-        }
-        for (char& c : tag) {
-            c = c == '_' ? '-' : c;
-        }
-        if (std::find(out.begin(), out.end(), tag) == out.end()) {
-            out.push_back(tag);
-        }
+        names.emplace_back(*name);
     }
-    return out;
+    return names;
+}
+
+// A list the engine takes: its texts, then the null that ends it.
+std::vector<const gchar*> engine_list(const std::vector<std::string>& texts) {
+    std::vector<const gchar*> list;
+    list.reserve(texts.size() + 1);
+    for (const auto& text : texts) {
+        list.push_back(text.c_str());
+    }
+    list.push_back(nullptr);
+    return list;
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer handler) {
@@ -138,15 +140,17 @@ Status GtkShell::create_web_context() {
     if (!web_context_) {
         return Failure{"the web context cannot be created"};
     }
-    const auto languages = preferred_languages();
-    if (!languages.empty()) {
-        std::vector<const gchar*> list;
-        list.reserve(languages.size() + 1);
-        for (const auto& tag : languages) {
-            list.push_back(tag.c_str());
-        }
-        list.push_back(nullptr);
-        webkit_web_context_set_preferred_languages(web_context_.get(), list.data());
+    const auto names = locale_names();
+    if (const auto languages = web::preferred_languages(names); !languages.empty()) {
+        webkit_web_context_set_preferred_languages(web_context_.get(),
+                                                   engine_list(languages).data());
+    }
+    // Misspellings underlined in the site's text fields, with suggestions in the context menu, in
+    // whichever of the user's languages has a dictionary installed (the engine skips the rest).
+    if (const auto spelling = web::spelling_languages(names); !spelling.empty()) {
+        webkit_web_context_set_spell_checking_enabled(web_context_.get(), TRUE);
+        webkit_web_context_set_spell_checking_languages(web_context_.get(),
+                                                        engine_list(spelling).data());
     }
 
     scheme_handler_ =
@@ -195,6 +199,9 @@ Status GtkShell::create_windows() {
     for (const auto& settings : context_.settings.windows) {
         labels.push_back(settings.label);
     }
+    dialog_rules_ = DialogRules{popup_rules_.app_origin, context_.community_url,
+                                context_.identity.product_name};
+    popup_rules_.dialogs = &dialog_rules_;
     view_parts_ = WebViewParts{
         .context = web_context_.get(),
         .rendering = rendering_.rendering,
@@ -202,6 +209,7 @@ Status GtkShell::create_windows() {
         .popups = &popup_rules_,
         .gestures = &gestures_,
         .open_pattern = &context_.open_pattern,
+        .dialogs = &dialog_rules_,
         .app_origin = popup_rules_.app_origin,
         .frame_address = frame_address_,
     };

@@ -18,6 +18,7 @@
 #include "platform/gtk/tray/tray_icon.hpp"
 #include "platform/gtk/web/app_scheme.hpp"
 #include "platform/gtk/web/scheme_handler.hpp"
+#include "platform/gtk/web/script_dialogs.hpp"
 #include "platform/gtk/web/web_view.hpp"
 #include "platform/gtk/window/popup_window.hpp"
 #include "platform/gtk/window/shell_window.hpp"
@@ -89,6 +90,7 @@ private:
     std::string frame_address_;
     web::GestureLedger gestures_;
     PopupRules popup_rules_;
+    DialogRules dialog_rules_;  // for every view's dialogs; set with the windows
     bridge::PageBridge bridge_;
     std::unique_ptr<SchemeHandler> scheme_handler_;
     ObjectPtr<WebKitWebContext> web_context_;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/host_name.hpp"
 #include "platform/gtk/app/display_backend.hpp"
 #include "platform/gtk/app/host_lookup.hpp"
 #include "platform/gtk/app/memory_policy.hpp"
@@ -14,7 +15,7 @@ namespace qorvi {
 Failure run(ShellBuilder builder, StartupContext context) {
     gtk::return_large_blocks_when_freed();
     // Answered, where the desktop caches names, while the toolkit and the page start.
-    gtk::look_up_host_early(context.community_url);
+    look_up_host_early(context.community_url, &gtk::ask_system_resolver);
     const auto tokens = gtk::startup_tokens_from_environment();
     if (auto ready = gtk::start_toolkit(context); !ready) {
         return ready.failure();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/host_name.hpp"
 #include "platform/win32/app/failure_notice.hpp"
 #include "platform/win32/app/host_lookup.hpp"
 #include "platform/win32/app/single_instance.hpp"
@@ -16,7 +17,7 @@ namespace {
 
 Failure start_and_run(ShellBuilder builder, StartupContext context) {
     // Answered from the system's cache, once the page has loaded, while the runtime starts.
-    win32::look_up_host_early(context.community_url);
+    look_up_host_early(context.community_url, &win32::ask_system_resolver);
     // One process per session opens the profile: a second start hands over before anything of
     // the program exists, and ends. Its arguments are not passed on (none are read).
     auto instance = win32::SingleInstance::claim(context.identity.identifier);
@@ -27,7 +28,7 @@ Failure start_and_run(ShellBuilder builder, StartupContext context) {
         std::fflush(nullptr);
         ExitProcess(0);
     }
-    if (auto started = win32::start_process(); !started) {
+    if (auto started = win32::start_process(context.identity.identifier); !started) {
         return started.failure();
     }
     // Before anything shows: without the runtime no window could hold its page.

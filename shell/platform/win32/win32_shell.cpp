@@ -10,6 +10,7 @@
 #include "app/second_start.hpp"
 #include "bridge/page_script.hpp"
 #include "platform/win32/app/single_instance.hpp"
+#include "platform/win32/app/taskbar_identity.hpp"
 #include "platform/win32/support/wide_text.hpp"
 #include "platform/win32/web/app_origin.hpp"
 #include "platform/win32/window/icon_image.hpp"
@@ -32,7 +33,10 @@ DWORD WINAPI run_alone(void* context) {
 
 }  // namespace
 
-Status start_process() {
+Status start_process(std::string_view app_id) {
+    // First: the taskbar groups and pins by this name from the first window on, and the web view
+    // runtime would otherwise name the process itself. Refused, the program goes on as it is.
+    static_cast<void>(claim_taskbar_identity(app_id));
     // Looked up rather than linked: older systems lack the call and keep their own scaling.
     using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
     const HMODULE user = GetModuleHandleW(L"user32.dll");

@@ -18,9 +18,10 @@
 
 namespace qorvi::win32 {
 
-// Process-wide start: per-monitor DPI awareness and a single-threaded COM apartment on the
-// calling thread, which becomes the UI thread.
-Status start_process();
+// Process-wide start, before anything of the program shows: the process named to the taskbar
+// by `app_id` (the program's identifier), per-monitor DPI awareness and a single-threaded COM
+// apartment on the calling thread, which becomes the UI thread.
+Status start_process(std::string_view app_id);
 
 // The running program on Windows: owns the windows, the tray icon and the window that carries
 // work over to the UI thread, and is the application handle the portable rules act through.

@@ -14,12 +14,14 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # The header's classes that fold several published interfaces into one, and the last of them.
-FOLDED = {"ICoreWebView2_13": "ICoreWebView2_13", "ICoreWebView2_22": "ICoreWebView2_22",
+FOLDED = {"ICoreWebView2_4": "ICoreWebView2_4", "ICoreWebView2_13": "ICoreWebView2_13", "ICoreWebView2_22": "ICoreWebView2_22",
           "ICoreWebView2Environment5": "ICoreWebView2Environment5"}
 # The slot test's shorthands: macro -> the header class it names.
 SHORTHANDS = {"QORVI_CONTROLLER": "ICoreWebView2Controller",
               "QORVI_CONTROLLER3": "ICoreWebView2Controller3",
-              "QORVI_VIEW": "ICoreWebView2", "QORVI_VIEW13": "ICoreWebView2_13",
+              "QORVI_VIEW": "ICoreWebView2", "QORVI_VIEW4": "ICoreWebView2_4",
+              "QORVI_VIEW13": "ICoreWebView2_13", "QORVI_FRAME": "ICoreWebView2Frame",
+              "QORVI_FRAME2": "ICoreWebView2Frame2",
               "QORVI_VIEW22": "ICoreWebView2_22"}
 
 

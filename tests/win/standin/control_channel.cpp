@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "call_log.hpp"
 #include "dispatcher.hpp"
@@ -109,8 +110,9 @@ std::map<std::string, std::string> headers_of(const nlohmann::json& command) {
 }
 
 // A command's "outcome" of a frame navigation: "success", "failure" with a WebErrorStatus in
-// "status" (default 12, CANNOT_CONNECT: nothing listens), or "http" with the site's HTTP error
-// status in "status" (the runtime reports such a page as no success, with the status code).
+// "status" (default 12, CANNOT_CONNECT: nothing listens), "http" with the site's HTTP error
+// status in "status" (the runtime reports such a page as no success, with the status code), or
+// "stopped" (the load cancelled with nothing after it).
 NavigationEnding ending_of(const nlohmann::json& command) {
     const std::string outcome = command.value("outcome", "success");
     if (outcome == "failure") {
@@ -119,7 +121,24 @@ NavigationEnding ending_of(const nlohmann::json& command) {
     if (outcome == "http") {
         return {false, 0, command.value("status", 503)};
     }
+    if (outcome == "stopped") {
+        return cancelled_navigation;
+    }
     return {};
+}
+
+// The frame a command names; the page's community frame unless it says.
+std::string frame_of(const nlohmann::json& command) {
+    return command.value("frame", "community");
+}
+
+// A message's text ("text") or other JSON value ("json"), as the runtime hands both over.
+std::pair<std::wstring, std::optional<std::wstring>> message_of(const nlohmann::json& command) {
+    if (command.contains("text")) {
+        const std::string text = command.at("text").get<std::string>();
+        return {win32::to_wide(nlohmann::json(text).dump()), win32::to_wide(text)};
+    }
+    return {win32::to_wide(command.at("json").get<std::string>()), std::nullopt};
 }
 
 nlohmann::json run(const nlohmann::json& command) {
@@ -165,6 +184,12 @@ nlohmann::json run(const nlohmann::json& command) {
                          command.value("wparam", WPARAM{0}), lparam);
         return {{"answer", static_cast<long long>(answer)}};
     }
+    if (what == "taskbar_button_created") {
+        // What the taskbar sends a window once it has made its button.
+        const UINT message = RegisterWindowMessageW(L"TaskbarButtonCreated");
+        return {{"answer", static_cast<long long>(
+                               SendMessageW(WebView::last_parent_window(), message, 0, 0))}};
+    }
     WebView* view = WebView::current();
     if (view == nullptr) {
         return {{"error", "no open web view"}};
@@ -175,14 +200,9 @@ nlohmann::json run(const nlohmann::json& command) {
                                    headers_of(command)});
     }
     if (what == "message") {
-        const std::wstring source = win32::to_wide(command.at("source").get<std::string>());
-        if (command.contains("text")) {
-            const std::string text = command.at("text").get<std::string>();
-            return view->fire_message(source, win32::to_wide(nlohmann::json(text).dump()),
-                                      win32::to_wide(text));
-        }
-        return view->fire_message(source, win32::to_wide(command.at("json").get<std::string>()),
-                                  std::nullopt);
+        const auto [json, text] = message_of(command);
+        return view->fire_message(win32::to_wide(command.at("source").get<std::string>()), json,
+                                  text);
     }
     if (what == "navigate") {
         return view->fire_navigation(win32::to_wide(command.at("uri").get<std::string>()),
@@ -193,16 +213,41 @@ nlohmann::json run(const nlohmann::json& command) {
         return view->load_page(win32::to_wide(command.value("uri", "")),
                                command.value("referer", "full"), command.value("order", "after"));
     }
+    if (what == "frame_create") {
+        return view->create_frame(command.at("frame").get<std::string>(),
+                                  command.value("parent", ""));
+    }
     if (what == "frame_load") {
+        const std::string frame = frame_of(command);
         nlohmann::json out =
-            view->start_frame(win32::to_wide(command.at("uri").get<std::string>()));
-        if (!out["cancelled"].get<bool>() && command.value("complete", true)) {
-            out["completed"] = view->complete_frame(ending_of(command));
+            view->start_frame(frame, win32::to_wide(command.at("uri").get<std::string>()));
+        if (!out.value("cancelled", true) && command.value("complete", true)) {
+            out["completed"] =
+                view->complete_frame(frame, ending_of(command), command.value("error_page", true));
         }
         return out;
     }
+    if (what == "frame_redirect") {
+        return view->redirect_frame(frame_of(command),
+                                    win32::to_wide(command.at("uri").get<std::string>()));
+    }
+    if (what == "frame_answer") {
+        return view->answer_frame(frame_of(command), command.value("error_page", false));
+    }
     if (what == "frame_complete") {
-        return view->complete_frame(ending_of(command));
+        return view->complete_frame(frame_of(command), ending_of(command),
+                                    command.value("error_page", true));
+    }
+    if (what == "frame_message") {
+        const auto [json, text] = message_of(command);
+        std::optional<std::wstring> source;
+        if (command.contains("source")) {
+            source = win32::to_wide(command.at("source").get<std::string>());
+        }
+        return view->post_from_frame(frame_of(command), source, json, text);
+    }
+    if (what == "frame_remove") {
+        return view->remove_frame(frame_of(command));
     }
     if (what == "network_change") {
         return network_changed(command.value("kind", 1));

@@ -11,6 +11,7 @@
 #include "environment.hpp"
 #include "import_hooks.hpp"
 #include "references.hpp"
+#include "taskbar_list.hpp"
 
 namespace {
 
@@ -92,6 +93,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
         standin::CallLog::instance().event(
             "loaded", {{"path", module_path(instance)}, {"program", module_path(nullptr)}});
         standin::record_program_imports();
+        standin::record_taskbar_list();
     } else if (reason == DLL_PROCESS_DETACH) {
         // reserved is set when the process is ending, null when the library is freed early.
         standin::CallLog::instance().event_unlocked("detach",

@@ -187,8 +187,12 @@ HRESULT MessageArgs::TryGetWebMessageAsString(LPWSTR* text) {
     return give_text(*text_, text);
 }
 
-NavigationArgs::NavigationArgs(std::wstring uri, bool user_initiated, UINT64 id)
-    : Object("NavigationStartingEventArgs"), uri_(std::move(uri)), user_(user_initiated), id_(id) {}
+NavigationArgs::NavigationArgs(std::wstring uri, bool user_initiated, UINT64 id, bool redirected)
+    : Object("NavigationStartingEventArgs"),
+      uri_(std::move(uri)),
+      user_(user_initiated),
+      id_(id),
+      redirected_(redirected) {}
 
 HRESULT NavigationArgs::get_Uri(LPWSTR* uri) {
     log("get_Uri");
@@ -209,7 +213,7 @@ HRESULT NavigationArgs::get_IsRedirected(BOOL* redirected) {
     if (redirected == nullptr) {
         return E_POINTER;
     }
-    *redirected = FALSE;
+    *redirected = redirected_ ? TRUE : FALSE;
     return S_OK;
 }
 

@@ -129,7 +129,8 @@ private:
 
 class NavigationArgs final : public Object<wv2::ICoreWebView2NavigationStartingEventArgs> {
 public:
-    NavigationArgs(std::wstring uri, bool user_initiated, UINT64 id);
+    // `redirected` for the same navigation sent on to another address.
+    NavigationArgs(std::wstring uri, bool user_initiated, UINT64 id, bool redirected = false);
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
     HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) override;
     HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* redirected) override;
@@ -144,6 +145,7 @@ private:
     bool user_;
     bool cancel_ = false;
     UINT64 id_;
+    bool redirected_;
 };
 
 // Nothing of it is read by the program: that the navigation ended is the event.
@@ -154,6 +156,9 @@ struct NavigationEnding {
     int web_error = 0;
     int http_status = 200;
 };
+// COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED: how a navigation replaced by another, or
+// cancelled by the program, ends.
+inline constexpr NavigationEnding cancelled_navigation{false, 14, 0};
 
 class NavigationCompletedArgs final
     : public Object<wv2::ICoreWebView2NavigationCompletedEventArgs2> {

@@ -9,12 +9,12 @@
 #include <netioapi.h>
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "call_log.hpp"
 #include "handlers.hpp"
+#include "import_table.hpp"
 
 namespace qorvi::standin {
 namespace {
@@ -126,61 +126,21 @@ DWORD WINAPI notify_on_thread(void* given) {
     return 0;
 }
 
-// The import table's thunks are unions by the PE format's definition.
-// NOLINTBEGIN(cppcoreguidelines-pro-type-union-access,performance-no-int-to-ptr)
-// Points one import of the program at `replacement`; the import's old target, or null when the
-// program does not import it.
-void* redirect(const char* library, const char* function, void* replacement) {
-    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const auto& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (directory.VirtualAddress == 0) {
-        return nullptr;
-    }
-    for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
-         entry->Name != 0; ++entry) {
-        if (_stricmp(reinterpret_cast<const char*>(base + entry->Name), library) != 0) {
-            continue;
-        }
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + (entry->OriginalFirstThunk != 0
-                                                                      ? entry->OriginalFirstThunk
-                                                                      : entry->FirstThunk));
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
-        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) {
-                continue;
-            }
-            const auto* named =
-                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char*>(named->Name), function) != 0) {
-                continue;
-            }
-            DWORD old = 0;
-            VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &old);
-            void* previous = reinterpret_cast<void*>(slots->u1.Function);
-            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
-            VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), old, &old);
-            return previous;
-        }
-    }
-    return nullptr;
-}
-// NOLINTEND(cppcoreguidelines-pro-type-union-access,performance-no-int-to-ptr)
-
 }  // namespace
 
 void record_program_imports() {
-    real_extend_frame = reinterpret_cast<ExtendFrame>(redirect(
+    real_extend_frame = reinterpret_cast<ExtendFrame>(test_support::redirect_import(
         "dwmapi.dll", "DwmExtendFrameIntoClientArea", reinterpret_cast<void*>(extend_frame)));
-    real_set_attribute = reinterpret_cast<SetAttribute>(
-        redirect("dwmapi.dll", "DwmSetWindowAttribute", reinterpret_cast<void*>(set_attribute)));
-    real_shell_execute = reinterpret_cast<ShellExecute>(
-        redirect("shell32.dll", "ShellExecuteW", reinterpret_cast<void*>(shell_execute)));
-    const bool network = redirect("iphlpapi.dll", "NotifyIpInterfaceChange",
-                                  reinterpret_cast<void*>(notify_interface_change)) != nullptr &&
-                         redirect("iphlpapi.dll", "CancelMibChangeNotify2",
-                                  reinterpret_cast<void*>(cancel_change_notify)) != nullptr;
+    real_set_attribute = reinterpret_cast<SetAttribute>(test_support::redirect_import(
+        "dwmapi.dll", "DwmSetWindowAttribute", reinterpret_cast<void*>(set_attribute)));
+    real_shell_execute = reinterpret_cast<ShellExecute>(test_support::redirect_import(
+        "shell32.dll", "ShellExecuteW", reinterpret_cast<void*>(shell_execute)));
+    const bool network =
+        test_support::redirect_import("iphlpapi.dll", "NotifyIpInterfaceChange",
+                                      reinterpret_cast<void*>(notify_interface_change)) !=
+            nullptr &&
+        test_support::redirect_import("iphlpapi.dll", "CancelMibChangeNotify2",
+                                      reinterpret_cast<void*>(cancel_change_notify)) != nullptr;
     CallLog::instance().event("recording_imports",
                               {{"DwmExtendFrameIntoClientArea", real_extend_frame != nullptr},
                                {"DwmSetWindowAttribute", real_set_attribute != nullptr},

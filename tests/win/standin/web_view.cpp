@@ -35,9 +35,7 @@ bool matches(const wchar_t* pattern, const wchar_t* text) {
     return *pattern == *text && matches(pattern + 1, text + 1);
 }
 
-// COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED: how a navigation replaced by another, or
-// cancelled by the program, ends.
-constexpr NavigationEnding replaced{false, 14, 0};
+constexpr NavigationEnding replaced = cancelled_navigation;
 
 // The filter without source kinds is the old one, which sees only documents.
 constexpr unsigned document_source = 1;
@@ -72,6 +70,13 @@ WebView* WebView::current() {
 
 void WebView::close() {
     closed_ = true;
+    for (auto& frame : frames_) {
+        if (frame.object) {
+            frame.object->close();
+        }
+    }
+    frames_.clear();
+    frame_created_.clear();
     navigation_starting_.clear();
     frame_navigation_starting_.clear();
     frame_navigation_completed_.clear();
@@ -87,6 +92,7 @@ void WebView::close() {
 
 bool WebView::provides(REFIID iid) const {
     return IsEqualIID(iid, iid::webview) ||
+           (IsEqualIID(iid, wv2::iid_webview4) && offered("ICoreWebView2_4")) ||
            (IsEqualIID(iid, wv2::iid_webview13) && offered("ICoreWebView2_13")) ||
            (IsEqualIID(iid, wv2::iid_webview22) && offered("ICoreWebView2_22"));
 }
@@ -162,6 +168,8 @@ nlohmann::json WebView::fire_navigation(const std::wstring& uri, bool user_initi
     const bool cancelled = args->cancelled();
     if (!frame && !cancelled && !closed_) {
         source_ = uri;
+        // The document that held the page's frames is being replaced, and they go with it.
+        drop_frames("");
     }
     nlohmann::json out{{"uri", utf8(uri.c_str())},
                        {"frame", frame},
@@ -180,49 +188,17 @@ nlohmann::json WebView::fire_navigation(const std::wstring& uri, bool user_initi
         }
     }
     if (frame) {
-        // Its document is the site's, not the program's: it ends as the site answered.
-        out["completed"] = end_frame(args_id, cancelled ? replaced : NavigationEnding{});
+        // A frame of no frame object's (nested in the page's frame): its document is the site's,
+        // not the program's, and it ends as the site answered; only the view hears of it.
+        const NavigationEnding ending = cancelled ? replaced : NavigationEnding{};
+        const Ref<NavigationCompletedArgs> ended(make<NavigationCompletedArgs>(args_id, ending));
+        frame_navigation_completed_.each([&](auto& handler) { handler.Invoke(this, ended.get()); });
+        out["completed"] = {{"id", args_id},
+                            {"success", ending.success},
+                            {"web_error", ending.web_error},
+                            {"handlers", frame_navigation_completed_.size()}};
     }
     return out;
-}
-
-nlohmann::json WebView::start_frame(const std::wstring& uri) {
-    nlohmann::json out{{"uri", utf8(uri.c_str())}};
-    if (frame_under_way_) {
-        out["replaced"] = end_frame(*frame_under_way_, replaced);
-    }
-    const UINT64 id = ++next_navigation_;
-    const Ref<NavigationArgs> args(make<NavigationArgs>(uri, false, id));
-    frame_navigation_starting_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
-    out["id"] = id;
-    out["cancelled"] = args->cancelled();
-    out["handlers"] = frame_navigation_starting_.size();
-    if (args->cancelled()) {
-        out["completed"] = end_frame(id, replaced);
-    } else {
-        frame_under_way_ = id;
-    }
-    return out;
-}
-
-nlohmann::json WebView::complete_frame(NavigationEnding ending) {
-    if (!frame_under_way_) {
-        return {{"error", "no frame navigation is under way"}};
-    }
-    return end_frame(*frame_under_way_, ending);
-}
-
-nlohmann::json WebView::end_frame(UINT64 id, NavigationEnding ending) {
-    if (frame_under_way_ == id) {
-        frame_under_way_.reset();
-    }
-    const Ref<NavigationCompletedArgs> args(make<NavigationCompletedArgs>(id, ending));
-    frame_navigation_completed_.each([&](auto& handler) { handler.Invoke(this, args.get()); });
-    return {{"id", id},
-            {"success", ending.success},
-            {"web_error", ending.web_error},
-            {"http_status", ending.http_status},
-            {"handlers", frame_navigation_completed_.size()}};
 }
 
 void WebView::fire_completed(const Ref<ResourceRequestedArgs>& document) {
@@ -881,17 +857,20 @@ HRESULT WebView::ClearVirtualHostNameToFolderMapping(LPCWSTR /*host*/) {
     }
     return unused("ClearVirtualHostNameToFolderMapping");
 }
-HRESULT WebView::add_FrameCreated(IUnknown* handler, wv2::EventRegistrationToken* token) {
+HRESULT WebView::add_FrameCreated(wv2::ICoreWebView2FrameCreatedEventHandler* handler,
+                                  wv2::EventRegistrationToken* token) {
     if (closed_) {
         return after_close("add_FrameCreated");
     }
-    return hold_unfired("add_FrameCreated", handler, token);
+    log("add_FrameCreated", {handler != nullptr});
+    return frame_created_.add(handler, token, next_token_);
 }
 HRESULT WebView::remove_FrameCreated(wv2::EventRegistrationToken token) {
     if (closed_) {
         return after_close("remove_FrameCreated");
     }
-    return drop_unfired("remove_FrameCreated", token);
+    log("remove_FrameCreated", {token.value});
+    return frame_created_.remove(token);
 }
 HRESULT WebView::add_DownloadStarting(IUnknown* handler, wv2::EventRegistrationToken* token) {
     if (closed_) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "event_args.hpp"
+#include "frame_object.hpp"
 #include "handlers.hpp"
 #include "settings.hpp"
 
@@ -55,12 +56,35 @@ public:
     // document's address ("full"), of its origin only ("origin") or none ("none").
     nlohmann::json load_page(const std::wstring& uri, const std::string& referer,
                              const std::string& order);
-    // The page's frame starts a navigation to `uri`: one under way ends first, replaced (as the
-    // runtime cancels it); one the program cancels ends at once. Else it stays under way until
-    // complete_frame.
-    nlohmann::json start_frame(const std::wstring& uri);
-    // The frame's navigation under way ends so; an error when none is.
-    nlohmann::json complete_frame(NavigationEnding ending);
+    // The page's frames, on the test's word (page_frames.cpp). `parent` empty: a direct child of
+    // the main document, announced through FrameCreated with a frame object of its own (only to
+    // handlers the program has registered by then); else nested in that frame, with no object
+    // and no event of its own but the view's frame navigation events.
+    nlohmann::json create_frame(const std::string& frame, const std::string& parent);
+    // `frame` starts a navigation to `uri` (made first, as a direct child, when there is none
+    // yet): the view's FrameNavigationStarting, then the frame object's NavigationStarting, with
+    // one set of arguments. Let through, a navigation of the frame still under way is replaced:
+    // it ends cancelled after the new one started, as the runtime reports it. One the program
+    // cancels ends at once. Else it stays under way until the frame answers or completes.
+    nlohmann::json start_frame(const std::string& frame, const std::wstring& uri);
+    // The navigation under way is redirected to `uri`: NavigationStarting again, same id.
+    nlohmann::json redirect_frame(const std::string& frame, const std::wstring& uri);
+    // The answer of the navigation under way begins (ContentLoading on the frame object).
+    nlohmann::json answer_frame(const std::string& frame, bool error_page);
+    // The navigation under way ends so: the view's FrameNavigationCompleted, then the frame
+    // object's NavigationCompleted. A success or an HTTP error page that has not begun loading
+    // does so first; a failure first loads the runtime's error page unless `error_page` is false.
+    nlohmann::json complete_frame(const std::string& frame, NavigationEnding ending,
+                                  bool error_page = true);
+    // The frame's document posts a web message: raised on its frame object alone, with the
+    // document's address as its source unless `source` says otherwise; a nested frame's reaches
+    // nobody.
+    nlohmann::json post_from_frame(const std::string& frame,
+                                   const std::optional<std::wstring>& source,
+                                   const std::wstring& json,
+                                   const std::optional<std::wstring>& text);
+    // The frame's element is removed: it and the frames nested in it are destroyed.
+    nlohmann::json remove_frame(const std::string& frame);
     nlohmann::json fire_process_failed(int kind);
     nlohmann::json fire_new_window(const std::wstring& uri);
     // An element of the page enters (or leaves) full screen, as the page or Esc makes it.
@@ -176,7 +200,8 @@ public:
     HRESULT STDMETHODCALLTYPE get_IsSuspended(BOOL*) override;
     HRESULT STDMETHODCALLTYPE SetVirtualHostNameToFolderMapping(LPCWSTR, LPCWSTR, int) override;
     HRESULT STDMETHODCALLTYPE ClearVirtualHostNameToFolderMapping(LPCWSTR) override;
-    HRESULT STDMETHODCALLTYPE add_FrameCreated(IUnknown*, wv2::EventRegistrationToken*) override;
+    HRESULT STDMETHODCALLTYPE add_FrameCreated(wv2::ICoreWebView2FrameCreatedEventHandler* handler,
+                                               wv2::EventRegistrationToken* token) override;
     HRESULT STDMETHODCALLTYPE remove_FrameCreated(wv2::EventRegistrationToken) override;
     HRESULT STDMETHODCALLTYPE add_DownloadStarting(IUnknown*,
                                                    wv2::EventRegistrationToken*) override;
@@ -291,8 +316,23 @@ private:
         "NavigationCompletedHandler"};
     Handlers<wv2::ICoreWebView2NavigationCompletedEventHandler> frame_navigation_completed_{
         "FrameNavigationCompletedHandler"};
-    std::optional<UINT64> frame_under_way_;  // the frame's navigation not yet ended
-    nlohmann::json end_frame(UINT64 id, NavigationEnding ending);
+    // One frame of the page, as the test made it.
+    struct PageFrame {
+        std::string name;
+        std::string parent;  // empty for a direct child of the main document
+        std::wstring document = L"about:blank";
+        std::optional<UINT64> under_way;
+        std::wstring under_way_uri;
+        bool answered = false;    // the navigation under way has begun to load
+        Ref<FrameObject> object;  // direct children only
+    };
+    PageFrame* frame_named(const std::string& name);
+    nlohmann::json end_frame(PageFrame& frame, UINT64 id, NavigationEnding ending);
+    static nlohmann::json raise_answer(PageFrame& frame, bool error_page);
+    // Destroys `name` and every frame nested in it (all of them for an empty name).
+    nlohmann::json drop_frames(const std::string& name);
+    std::vector<PageFrame> frames_;
+    Handlers<wv2::ICoreWebView2FrameCreatedEventHandler> frame_created_{"FrameCreatedHandler"};
     Handlers<wv2::ICoreWebView2ContainsFullScreenElementChangedEventHandler> full_screen_{
         "FullScreenChangedHandler"};
     bool full_screen_element_ = false;

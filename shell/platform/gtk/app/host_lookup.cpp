@@ -4,10 +4,6 @@
 #include <sys/socket.h>
 
 #include <memory>
-#include <system_error>
-#include <thread>
-
-#include "common/host_name.hpp"
 
 namespace qorvi::gtk {
 
@@ -27,20 +23,6 @@ void ask_system_resolver(const std::string& name) {
     addrinfo* found = nullptr;
     if (getaddrinfo(name.c_str(), nullptr, &hints, &found) == 0) {
         const std::unique_ptr<addrinfo, AddressListDeleter> answer(found);
-    }
-}
-
-void look_up_host_early(std::string_view address,
-                        const std::function<void(const std::string&)>& look_up) {
-    auto name = name_to_look_up(address);
-    if (!name) {
-        return;
-    }
-    try {
-        // Detached: nobody here wants the answer, and the process may end before it comes.
-        std::thread([look_up, name = std::move(*name)] { look_up(name); }).detach();
-    } catch (const std::system_error&) {
-        // No thread to spare: the engine looks the host up itself, as it would anyway.
     }
 }
 

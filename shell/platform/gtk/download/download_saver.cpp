@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/outcome.hpp"
+#include "download/blocked_notices.hpp"
 #include "download/download_name.hpp"
 #include "download/download_outcome.hpp"
 #include "download/download_risk.hpp"
@@ -117,9 +118,14 @@ private:
             // Refused here rather than at its start, as only now is the name known to tell the
             // user; no destination was given, so nothing has been written.
             saving->blocked_ = true;
-            saving->saver_.notifications_.show(download::blocked_notice(download::safe_file_name(
-                                                   suggested != nullptr ? suggested : "")),
-                                               "");
+            WebKitURIRequest* request = webkit_download_get_request(download);
+            const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+            if (const auto notice = saving->saver_.blocked_notices_.blocked(
+                    download::download_site(uri != nullptr ? uri : ""),
+                    download::safe_file_name(suggested != nullptr ? suggested : ""),
+                    download::BlockedNotices::Clock::now())) {
+                saving->saver_.notifications_.show(*notice, "");
+            }
             webkit_download_cancel(download);
             return TRUE;
         }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "download/blocked_notices.hpp"
 #include "platform/gtk/download/desktop_notifications.hpp"
 #include "platform/gtk/glib/glib_ptr.hpp"
 #include "web/gesture_ledger.hpp"
@@ -22,7 +23,7 @@ namespace qorvi::gtk {
 //
 // Only a download that a gesture of the user's led to is saved, one per gesture (`gestures`, fed
 // by every view of the context); any other is cancelled before its file is chosen, and the user
-// is told it was blocked.
+// is told it was blocked, at most once a minute for each site (download::BlockedNotices).
 class DownloadSaver {
 public:
     DownloadSaver(WebKitWebContext* context, DesktopNotifications& notifications,
@@ -45,6 +46,7 @@ private:
     ObjectPtr<WebKitWebContext> context_;
     DesktopNotifications& notifications_;
     web::GestureLedger& gestures_;
+    download::BlockedNotices blocked_notices_;
     gulong started_handler_ = 0;
     std::map<WebKitDownload*, std::unique_ptr<Saving>> downloads_;
 };

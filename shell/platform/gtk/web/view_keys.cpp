@@ -1,42 +1,56 @@
 #include "platform/gtk/web/view_keys.hpp"
 
 #include <cmath>
-#include <optional>
 
+#include "platform/gtk/web/hard_reload.hpp"
+#include "platform/gtk/web/print_view.hpp"
 #include "web/zoom_steps.hpp"
 
 namespace qorvi::gtk {
 namespace {
 
-enum class ViewKey { Reload, ZoomIn, ZoomOut, ZoomReset };
+using web::Key;
+using web::ViewCommand;
 
-std::optional<ViewKey> view_key(const GdkEventKey& event) {
-    const auto modifiers = event.state & gtk_accelerator_get_default_mod_mask();
-    if (modifiers == 0 && event.keyval == GDK_KEY_F5) {
-        return ViewKey::Reload;
-    }
-    // Shift is part of how some layouts type + and so is let through.
-    if ((modifiers & ~GDK_SHIFT_MASK) != GDK_CONTROL_MASK) {
-        return std::nullopt;
-    }
-    switch (event.keyval) {
+Key key_of(guint keyval) {
+    switch (gdk_keyval_to_lower(keyval)) {
+        case GDK_KEY_F3:
+            return Key::F3;
+        case GDK_KEY_F5:
+            return Key::F5;
+        case GDK_KEY_f:
+            return Key::F;
+        case GDK_KEY_g:
+            return Key::G;
+        case GDK_KEY_p:
+            return Key::P;
         case GDK_KEY_r:
-        case GDK_KEY_R:
-            return modifiers == GDK_CONTROL_MASK ? std::optional(ViewKey::Reload) : std::nullopt;
-        case GDK_KEY_equal:
+            return Key::R;
         case GDK_KEY_plus:
         case GDK_KEY_KP_Add:
-            return ViewKey::ZoomIn;
+            return Key::Plus;
+        case GDK_KEY_equal:
+            return Key::Equal;
         case GDK_KEY_minus:
         case GDK_KEY_underscore:
         case GDK_KEY_KP_Subtract:
-            return ViewKey::ZoomOut;
+            return Key::Minus;
         case GDK_KEY_0:
         case GDK_KEY_KP_0:
         case GDK_KEY_KP_Insert:  // keypad 0 with Num Lock off
-            return ViewKey::ZoomReset;
+            return Key::Zero;
+        case GDK_KEY_Left:
+        case GDK_KEY_KP_Left:
+            return Key::Left;
+        case GDK_KEY_Right:
+        case GDK_KEY_KP_Right:
+            return Key::Right;
+        case GDK_KEY_Back:
+            return Key::Back;
+        case GDK_KEY_Forward:
+            return Key::Forward;
         default:
-            return std::nullopt;
+            return Key::Other;
     }
 }
 
@@ -46,27 +60,68 @@ void zoom(WebKitWebView* view, double level) {
 
 }  // namespace
 
+std::optional<ViewCommand> view_command_of(const GdkEventKey& event) {
+    const auto modifiers = event.state & gtk_accelerator_get_default_mod_mask();
+    return web::view_command({
+        .key = key_of(event.keyval),
+        .control = (modifiers & GDK_CONTROL_MASK) != 0,
+        .shift = (modifiers & GDK_SHIFT_MASK) != 0,
+        .alt = (modifiers & GDK_MOD1_MASK) != 0,
+        .other_modifier = (modifiers & (GDK_SUPER_MASK | GDK_HYPER_MASK | GDK_META_MASK)) != 0,
+    });
+}
+
+bool run_view_command(WebKitWebView* view, ViewCommand command) {
+    const double level = webkit_web_view_get_zoom_level(view);
+    switch (command) {
+        case ViewCommand::Reload:
+            webkit_web_view_reload(view);
+            return true;
+        case ViewCommand::HardReload:
+            hard_reload(view);
+            return true;
+        case ViewCommand::ZoomIn:
+            zoom(view, web::zoom_in(level));
+            return true;
+        case ViewCommand::ZoomOut:
+            zoom(view, web::zoom_out(level));
+            return true;
+        case ViewCommand::ZoomReset:
+            zoom(view, web::zoom_reset);
+            return true;
+        // Whatever the history holds, the top-level rule still decides what the window shows.
+        case ViewCommand::Back:
+            if (webkit_web_view_can_go_back(view) != FALSE) {
+                webkit_web_view_go_back(view);
+            }
+            return true;
+        case ViewCommand::Forward:
+            if (webkit_web_view_can_go_forward(view) != FALSE) {
+                webkit_web_view_go_forward(view);
+            }
+            return true;
+        case ViewCommand::Print:
+            print_view(view);
+            return true;
+        case ViewCommand::Find:
+        case ViewCommand::FindNext:
+        case ViewCommand::FindPrevious:
+            return false;
+    }
+    return false;
+}
+
 bool handle_view_key(WebKitWebView* view, const GdkEventKey& event) {
-    const auto key = view_key(event);
-    if (!key) {
+    const auto command = view_command_of(event);
+    return command && run_view_command(view, *command);
+}
+
+bool handle_view_button(WebKitWebView* view, const GdkEventButton& event) {
+    if (event.type != GDK_BUTTON_PRESS) {
         return false;
     }
-    const double level = webkit_web_view_get_zoom_level(view);
-    switch (*key) {
-        case ViewKey::Reload:
-            webkit_web_view_reload(view);
-            break;
-        case ViewKey::ZoomIn:
-            zoom(view, web::zoom_in(level));
-            break;
-        case ViewKey::ZoomOut:
-            zoom(view, web::zoom_out(level));
-            break;
-        case ViewKey::ZoomReset:
-            zoom(view, web::zoom_reset);
-            break;
-    }
-    return true;
+    const auto command = web::view_command_for_button(event.button);
+    return command && run_view_command(view, *command);
 }
 
 bool handle_view_scroll(WebKitWebView* view, const GdkEventScroll& event) {

@@ -5,11 +5,13 @@
 #include "platform/gtk/glib/glib_ptr.hpp"
 #include "platform/gtk/media/media_channel.hpp"
 #include "platform/gtk/web/app_scheme.hpp"
-#include "platform/gtk/web/input_kind.hpp"
+#include "platform/gtk/web/menu_downloads.hpp"
 #include "platform/gtk/web/navigation_response.hpp"
 #include "platform/gtk/web/rendering.hpp"
+#include "platform/gtk/web/script_dialogs.hpp"
 #include "platform/gtk/web/view_keys.hpp"
 #include "platform/gtk/window/popup_window.hpp"
+#include "web/desktop_address.hpp"
 #include "web/navigation_rule.hpp"
 
 namespace qorvi::gtk {
@@ -43,6 +45,7 @@ Outcome<std::unique_ptr<WebView>> WebView::create(const WebViewParts& parts, Web
 WebView::~WebView() {
     // The widget may outlive this object for a moment while its window is destroyed.
     frame_watch_.reset();
+    gesture_input_.reset();
     if (view_ != nullptr) {
         g_signal_handlers_disconnect_by_data(content_, this);
         g_signal_handlers_disconnect_by_data(view_, this);
@@ -90,13 +93,18 @@ Status WebView::build() {
                      G_CALLBACK(&WebView::on_web_process_terminated), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebView::on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(&WebView::on_load_changed), this);
-    for (const char* input : {"button-press-event", "key-press-event", "touch-event"}) {
-        g_signal_connect(view_, input, G_CALLBACK(&WebView::on_user_input), this);
+    if (parts_.gestures != nullptr) {
+        gesture_input_ = std::make_unique<GestureInput>(view_, *parts_.gestures,
+                                                        GestureInput::Page::WithTitleBar);
+        offer_menu_downloads(view_, *parts_.gestures);
     }
     // The wheel goes to the view under the pointer.
     g_signal_connect(view_, "scroll-event", G_CALLBACK(&WebView::on_scroll), this);
     if (parts_.popups != nullptr) {
         allow_popups(view_, *parts_.popups);
+    }
+    if (parts_.dialogs != nullptr) {
+        use_own_script_dialogs(view_, *parts_.dialogs);
     }
     if (!parts_.frame_address.empty()) {
         frame_watch_ =
@@ -157,18 +165,38 @@ void WebView::on_script_message(WebKitUserContentManager* /*manager*/,
 gboolean WebView::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self) {
     auto* view = static_cast<WebView*>(self);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ||
+        type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        if (view->parts_.gestures != nullptr) {
+        const std::string address = uri != nullptr ? uri : "";
+        // A mail or telephone link, in any frame or aimed at a new window: the desktop's.
+        const bool desktop = view->parts_.open_pattern != nullptr &&
+                             web::desktop_only_address(address, *view->parts_.open_pattern);
+        const bool navigation = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION;
+        if (view->parts_.gestures != nullptr && (navigation || desktop)) {
             view->parts_.gestures->navigation_asked(
-                uri != nullptr ? uri : "",
-                webkit_navigation_action_is_user_gesture(action) != FALSE);
+                address, webkit_navigation_action_is_user_gesture(action) != FALSE);
+        }
+        if (desktop) {
+            webkit_policy_decision_ignore(decision);
+            view->open_outside_once(address);
+            return TRUE;
         }
         return FALSE;
     }
     return view->decide_response(decision, type);
+}
+
+void WebView::open_outside_once(const std::string& address) {
+    // Only what the user's own gesture asked for, once per gesture.
+    if (parts_.gestures != nullptr && parts_.gestures->spend(address)) {
+        if (const auto opened = host_.open_outside(address); !opened) {
+            // Else the click would just do nothing, with nowhere saying why.
+            evaluate_script(bridge::open_failure_script(address, opened.failure().description));
+        }
+    }
 }
 
 gboolean WebView::decide_response(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
@@ -192,29 +220,13 @@ gboolean WebView::decide_response(WebKitPolicyDecision* decision, WebKitPolicyDe
             return FALSE;
         case web::TopLevelNavigation::OpenOutside:
             webkit_policy_decision_ignore(decision);
-            // Only what the user's own gesture asked for, once per gesture.
-            if (parts_.gestures != nullptr && parts_.gestures->spend(address)) {
-                if (const auto opened = host_.open_outside(address); !opened) {
-                    // Else the click would just do nothing, with nowhere saying why.
-                    evaluate_script(
-                        bridge::open_failure_script(address, opened.failure().description));
-                }
-            }
+            open_outside_once(address);
             return TRUE;
         case web::TopLevelNavigation::Drop:
             webkit_policy_decision_ignore(decision);
             return TRUE;
     }
     return FALSE;
-}
-
-// A real press, key or touch on the view: where a user's gesture starts.
-gboolean WebView::on_user_input(GtkWidget* /*widget*/, GdkEvent* event, gpointer self) {
-    web::GestureLedger* gestures = static_cast<WebView*>(self)->parts_.gestures;
-    if (const auto kind = input_kind(event); gestures != nullptr && kind) {
-        gestures->user_input(*kind, web::GestureLedger::Clock::now());
-    }
-    return FALSE;  // the page still gets it
 }
 
 gboolean WebView::on_scroll(GtkWidget* /*widget*/, GdkEventScroll* event, gpointer self) {

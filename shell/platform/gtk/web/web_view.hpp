@@ -14,6 +14,7 @@
 #include "common/outcome.hpp"
 #include "platform/gtk/glib/glib_handles.hpp"
 #include "platform/gtk/web/frame_watch.hpp"
+#include "platform/gtk/web/gesture_input.hpp"
 #include "web/gesture_ledger.hpp"
 #include "web/reload_backoff.hpp"
 #include "web/rendering_policy.hpp"
@@ -22,6 +23,7 @@ namespace qorvi::gtk {
 
 class MediaChannel;
 struct PopupRules;
+struct DialogRules;
 
 // What every web view of the run shares. The shell keeps all of it for the whole run.
 struct WebViewParts {
@@ -31,6 +33,7 @@ struct WebViewParts {
     const PopupRules* popups = nullptr;
     web::GestureLedger* gestures = nullptr;
     const app::OpenPattern* open_pattern = nullptr;
+    const DialogRules* dialogs = nullptr;  // what a document's dialogs are titled by
     Address app_origin;
     std::string frame_address;  // the community frame's; empty in a build without a site
 };
@@ -96,13 +99,14 @@ private:
                                   gpointer self);
     static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
-    static gboolean on_user_input(GtkWidget* widget, GdkEvent* event, gpointer self);
     static gboolean on_scroll(GtkWidget* widget, GdkEventScroll* event, gpointer self);
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static void on_web_process_terminated(WebKitWebView* view,
                                           WebKitWebProcessTerminationReason reason, gpointer self);
 
     gboolean decide_response(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    // Hands `address` to the desktop if a gesture of the user's not yet spent asked for it.
+    void open_outside_once(const std::string& address);
 
     const WebViewParts& parts_;
     WebViewHost& host_;
@@ -114,6 +118,7 @@ private:
     std::chrono::milliseconds reload_wait_{0};
     GlibId<&g_source_remove> reload_;          // the scheduled reload, if any
     std::unique_ptr<FrameWatch> frame_watch_;  // the community frame's, in the main window
+    std::unique_ptr<GestureInput> gesture_input_;
 };
 
 }  // namespace qorvi::gtk

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
-#include "platform/gtk/web/input_kind.hpp"
+#include "platform/gtk/web/gesture_input.hpp"
+#include "platform/gtk/web/menu_downloads.hpp"
 #include "platform/gtk/web/navigation_response.hpp"
+#include "platform/gtk/web/script_dialogs.hpp"
 #include "web/navigation_rule.hpp"
 #include "window/popup_size.hpp"
 
@@ -75,15 +77,6 @@ void on_ready_to_show(WebKitWebView* view, gpointer /*rules*/) {
     gtk_window_present(window);
 }
 
-// A real press, key or touch on the popup: a gesture of the user's, as in the main window.
-gboolean on_user_input(GtkWidget* /*widget*/, GdkEvent* event, gpointer rules) {
-    web::GestureLedger* gestures = rules_of(rules).gestures;
-    if (const auto kind = input_kind(event); gestures != nullptr && kind) {
-        gestures->user_input(*kind, web::GestureLedger::Clock::now());
-    }
-    return FALSE;  // the page still gets it
-}
-
 // window.close() from the popup's own script.
 void on_close(WebKitWebView* view, gpointer /*rules*/) {
     gtk_widget_destroy(GTK_WIDGET(window_of(view)));
@@ -100,10 +93,15 @@ GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction* /*action*/, 
     g_signal_connect(view, "ready-to-show", G_CALLBACK(&on_ready_to_show), rules);
     g_signal_connect(view, "close", G_CALLBACK(&on_close), rules);
     g_signal_connect(view, "notify::title", G_CALLBACK(&on_title_changed), rules);
-    for (const char* input : {"button-press-event", "key-press-event", "touch-event"}) {
-        g_signal_connect(view, input, G_CALLBACK(&on_user_input), rules);
+    // The user's input and menu choices in a popup are gestures as in the main window.
+    if (rules_of(rules).gestures != nullptr) {
+        GestureInput::attach(view, *rules_of(rules).gestures);
+        offer_menu_downloads(view, *rules_of(rules).gestures);
     }
     allow_popups(view, rules_of(rules));
+    if (rules_of(rules).dialogs != nullptr) {
+        use_own_script_dialogs(view, *rules_of(rules).dialogs);
+    }
     return GTK_WIDGET(view);
 }
 

@@ -9,11 +9,14 @@
 
 namespace qorvi::gtk {
 
+struct DialogRules;
+
 struct PopupRules {
     std::string title;   // a popup's name until its page names itself
     Address app_origin;  // never shown in a popup
     // Told of the user's input in a popup and of its navigations, as the main window's are.
     web::GestureLedger* gestures = nullptr;
+    const DialogRules* dialogs = nullptr;  // what a popup's dialogs are titled by
 };
 
 // Lets the documents of `view` open windows of their own (window.open, links to a new window),

@@ -4,7 +4,6 @@
 #include "bridge/page_script.hpp"
 #include "platform/gtk/glib/glib_ptr.hpp"
 #include "platform/gtk/gtk_shell.hpp"
-#include "platform/gtk/web/input_kind.hpp"
 #include "platform/gtk/web/navigation_response.hpp"
 #include "platform/gtk/web/rendering.hpp"
 #include "platform/gtk/web/view_keys.hpp"
@@ -159,7 +158,14 @@ Status GtkShellWindow::build(const WebViewParts& parts, const std::string& page_
     view_ = std::move(view).value();
     // The window sees every key first, whichever element of the page or frame has the focus.
     g_signal_connect(window_, "key-press-event", G_CALLBACK(&GtkShellWindow::on_key), this);
-    gtk_container_add(GTK_CONTAINER(window_), view_->widget());
+    // The view's presses of every frame, before the engine has them.
+    g_signal_connect(view_->widget(), "button-press-event", G_CALLBACK(&GtkShellWindow::on_button),
+                     this);
+    GtkWidget* layers = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(layers), view_->widget());
+    find_bar_ = std::make_unique<FindBar>(view_->view());
+    gtk_overlay_add_overlay(GTK_OVERLAY(layers), find_bar_->widget());
+    gtk_container_add(GTK_CONTAINER(window_), layers);
     g_signal_connect(window_, "destroy", G_CALLBACK(&GtkShellWindow::on_destroy), this);
 
     view_->start();
@@ -176,6 +182,7 @@ Status GtkShellWindow::build(const WebViewParts& parts, const std::string& page_
             gtk_window_present(window_);
         }
     } else {
+        gtk_widget_show(layers);
         gtk_widget_show(view_->widget());
     }
     gtk_widget_grab_focus(view_->widget());
@@ -373,6 +380,10 @@ void GtkShellWindow::on_mouse_text(std::string_view text) {
 void GtkShellWindow::on_destroy(GtkWidget* /*widget*/, gpointer self) {
     auto* window = static_cast<GtkShellWindow*>(self);
     const auto keep = window->shared_from_this();
+    window->find_bar_.reset();
+    if (window->view_) {
+        g_signal_handlers_disconnect_by_data(window->view_->widget(), window);
+    }
     window->view_.reset();
     window->window_ = nullptr;
     window->host_.on_window_destroyed(window->settings_.label);
@@ -380,7 +391,16 @@ void GtkShellWindow::on_destroy(GtkWidget* /*widget*/, gpointer self) {
 
 gboolean GtkShellWindow::on_key(GtkWidget* /*widget*/, GdkEventKey* event, gpointer self) {
     auto* window = static_cast<GtkShellWindow*>(self);
+    if (window->find_bar_ && window->find_bar_->handle_key(*event)) {
+        return TRUE;
+    }
     return window->view_ && window->view_->handle_key(*event) ? TRUE : FALSE;
+}
+
+gboolean GtkShellWindow::on_button(GtkWidget* /*widget*/, GdkEventButton* event, gpointer self) {
+    auto* window = static_cast<GtkShellWindow*>(self);
+    WebKitWebView* view = window->web_view();
+    return view != nullptr && handle_view_button(view, *event) ? TRUE : FALSE;
 }
 
 }  // namespace qorvi::gtk

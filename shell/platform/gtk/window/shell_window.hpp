@@ -9,6 +9,7 @@
 
 #include "app/window_settings.hpp"
 #include "platform/gtk/web/web_view.hpp"
+#include "platform/gtk/window/find_bar.hpp"
 #include "runtime/window_handle.hpp"
 #include "window/edge_hit_test.hpp"
 
@@ -89,11 +90,13 @@ private:
 
     static void on_destroy(GtkWidget* widget, gpointer self);
     static gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer self);
+    static gboolean on_button(GtkWidget* widget, GdkEventButton* event, gpointer self);
 
     WindowHost& host_;
     app::WindowSettings settings_;
     GtkWindow* window_ = nullptr;
     std::unique_ptr<WebView> view_;
+    std::unique_ptr<FindBar> find_bar_;  // over the view
     bool resize_cursor_shown_ = false;
 };
 

@@ -519,8 +519,140 @@ public:
     virtual HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventRegistrationToken) = 0;
 };
 
-// ICoreWebView2_13 with the slots of ICoreWebView2_2 to ICoreWebView2_12 it derives through.
-class ICoreWebView2_13 : public ICoreWebView2 {
+// The community frame's own events: the frame objects of the main document's direct child frames,
+// which the view announces through ICoreWebView2_4::add_FrameCreated.
+class ICoreWebView2Frame;
+
+class ICoreWebView2FrameCreatedEventArgs : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE get_Frame(ICoreWebView2Frame** frame) = 0;
+};
+
+// {38059770-9BAA-11EB-A8B3-0242AC130003}
+inline constexpr IID iid_frame_created_handler = {
+    0x38059770, 0x9baa, 0x11eb, {0xa8, 0xb3, 0x02, 0x42, 0xac, 0x13, 0x00, 0x03}};
+
+// Implemented by the program: a direct child frame of the main document was made.
+class ICoreWebView2FrameCreatedEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2FrameCreatedEventArgs* args) = 0;
+};
+
+// {59DD7B4C-9BAA-11EB-A8B3-0242AC130003}
+inline constexpr IID iid_frame_destroyed_handler = {
+    0x59dd7b4c, 0x9baa, 0x11eb, {0xa8, 0xb3, 0x02, 0x42, 0xac, 0x13, 0x00, 0x03}};
+
+// Implemented by the program: the frame's element is gone, or the document holding it. The
+// event has no arguments; `args` is null.
+class ICoreWebView2FrameDestroyedEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Frame* sender, IUnknown* args) = 0;
+};
+
+// {E79908BF-2D5D-4968-83DB-263FEA2C1DA3}
+inline constexpr IID iid_frame_navigation_starting_handler = {
+    0xe79908bf, 0x2d5d, 0x4968, {0x83, 0xdb, 0x26, 0x3f, 0xea, 0x2c, 0x1d, 0xa3}};
+
+// Implemented by the program: the frame's own document is about to be replaced (a redirect comes
+// again with the same navigation id).
+class ICoreWebView2FrameNavigationStartingEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Frame* sender,
+                                             ICoreWebView2NavigationStartingEventArgs* args) = 0;
+};
+
+class ICoreWebView2ContentLoadingEventArgs : public IUnknown {
+public:
+    // The runtime's own error page is loading, not the site's answer.
+    virtual HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* error_page) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;
+};
+
+// {0D6156F2-D332-49A7-9E03-7D8F2FEEEE54}
+inline constexpr IID iid_frame_content_loading_handler = {
+    0x0d6156f2, 0xd332, 0x49a7, {0x9e, 0x03, 0x7d, 0x8f, 0x2f, 0xee, 0xee, 0x54}};
+
+// Implemented by the program: the answer of the frame's navigation has begun to load.
+class ICoreWebView2FrameContentLoadingEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Frame* sender,
+                                             ICoreWebView2ContentLoadingEventArgs* args) = 0;
+};
+
+// {609302AD-0E36-4F9A-A210-6A45272842A9}
+inline constexpr IID iid_frame_navigation_completed_handler = {
+    0x609302ad, 0x0e36, 0x4f9a, {0xa2, 0x10, 0x6a, 0x45, 0x27, 0x28, 0x42, 0xa9}};
+
+// Implemented by the program: the frame's navigation ended, loaded, failed or replaced.
+class ICoreWebView2FrameNavigationCompletedEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Frame* sender,
+                                             ICoreWebView2NavigationCompletedEventArgs* args) = 0;
+};
+
+// {E371E005-6D1D-4517-934B-A8F1629C62A5}
+inline constexpr IID iid_frame_web_message_received_handler = {
+    0xe371e005, 0x6d1d, 0x4517, {0x93, 0x4b, 0xa8, 0xf1, 0x62, 0x9c, 0x62, 0xa5}};
+
+// Implemented by the program: the frame's document posted through window.chrome.webview.
+class ICoreWebView2FrameWebMessageReceivedEventHandler : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Frame* sender,
+                                             ICoreWebView2WebMessageReceivedEventArgs* args) = 0;
+};
+
+class ICoreWebView2Frame : public IUnknown {
+public:
+    virtual HRESULT STDMETHODCALLTYPE get_Name(LPWSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_NameChanged(IUnknown*, EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_NameChanged(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE AddHostObjectToScriptWithOrigins(LPCWSTR, VARIANT*, UINT32,
+                                                                       LPCWSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE RemoveHostObjectFromScript(LPCWSTR) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_Destroyed(
+        ICoreWebView2FrameDestroyedEventHandler* handler, EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_Destroyed(EventRegistrationToken token) = 0;
+    // Never called, but ICoreWebView2Frame2's slots come after it.
+    virtual HRESULT STDMETHODCALLTYPE IsDestroyed(BOOL*) = 0;
+};
+
+// {7A6A5834-D185-4DBF-B63F-4A9BC43107D4}
+inline constexpr IID iid_frame2 = {
+    0x7a6a5834, 0xd185, 0x4dbf, {0xb6, 0x3f, 0x4a, 0x9b, 0xc4, 0x31, 0x07, 0xd4}};
+
+class ICoreWebView2Frame2 : public ICoreWebView2Frame {
+public:
+    virtual HRESULT STDMETHODCALLTYPE
+    add_NavigationStarting(ICoreWebView2FrameNavigationStartingEventHandler* handler,
+                           EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_ContentLoading(
+        ICoreWebView2FrameContentLoadingEventHandler* handler, EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    add_NavigationCompleted(ICoreWebView2FrameNavigationCompletedEventHandler* handler,
+                            EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_DOMContentLoaded(IUnknown*, EventRegistrationToken*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_DOMContentLoaded(EventRegistrationToken) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR, IUnknown*) = 0;
+    // Raises the `message` event of window.chrome.webview in the frame's document alone; a
+    // navigation before it arrives drops it.
+    virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) = 0;
+    virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    add_WebMessageReceived(ICoreWebView2FrameWebMessageReceivedEventHandler* handler,
+                           EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) = 0;
+};
+
+// {20D02D59-6DF2-42DC-BD06-F98A694B1302}
+inline constexpr IID iid_webview4 = {
+    0x20d02d59, 0x6df2, 0x42dc, {0xbd, 0x06, 0xf9, 0x8a, 0x69, 0x4b, 0x13, 0x02}};
+
+// ICoreWebView2_4 with the slots of ICoreWebView2_2 and ICoreWebView2_3 it derives through.
+class ICoreWebView2_4 : public ICoreWebView2 {
 public:
     // ICoreWebView2_2
     virtual HRESULT STDMETHODCALLTYPE add_WebResourceResponseReceived(IUnknown*,
@@ -538,11 +670,17 @@ public:
     virtual HRESULT STDMETHODCALLTYPE get_IsSuspended(BOOL*) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetVirtualHostNameToFolderMapping(LPCWSTR, LPCWSTR, int) = 0;
     virtual HRESULT STDMETHODCALLTYPE ClearVirtualHostNameToFolderMapping(LPCWSTR) = 0;
-    // ICoreWebView2_4
-    virtual HRESULT STDMETHODCALLTYPE add_FrameCreated(IUnknown*, EventRegistrationToken*) = 0;
-    virtual HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken) = 0;
+    // ICoreWebView2_4: only the main document's direct child frames, never nested ones.
+    virtual HRESULT STDMETHODCALLTYPE add_FrameCreated(
+        ICoreWebView2FrameCreatedEventHandler* handler, EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken token) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_DownloadStarting(IUnknown*, EventRegistrationToken*) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken) = 0;
+};
+
+// ICoreWebView2_13 with the slots of ICoreWebView2_5 to ICoreWebView2_12 it derives through.
+class ICoreWebView2_13 : public ICoreWebView2_4 {
+public:
     // ICoreWebView2_5
     virtual HRESULT STDMETHODCALLTYPE add_ClientCertificateRequested(IUnknown*,
                                                                      EventRegistrationToken*) = 0;

@@ -74,13 +74,13 @@ private:
 };
 
 // An event handler that hands the event's sender and arguments to a function, for as long as the
-// web view keeps it.
-template <class Interface, class Args, const IID& Iid>
+// web view (or the frame, for a frame's events) keeps it.
+template <class Interface, class Args, const IID& Iid, class Sender = wv2::ICoreWebView2>
 class EventHandler final : public ComObject<Interface> {
 public:
-    using Handle = std::function<void(wv2::ICoreWebView2&, Args&)>;
+    using Handle = std::function<void(Sender&, Args&)>;
     explicit EventHandler(Handle handle) : handle_(std::move(handle)) {}
-    HRESULT STDMETHODCALLTYPE Invoke(wv2::ICoreWebView2* sender, Args* args) override {
+    HRESULT STDMETHODCALLTYPE Invoke(Sender* sender, Args* args) override {
         if (sender != nullptr && args != nullptr) {
             handle_(*sender, *args);
         }
@@ -93,12 +93,12 @@ private:
 };
 
 // A handler of an event without arguments: it hands on the sender only.
-template <class Interface, const IID& Iid>
+template <class Interface, const IID& Iid, class Sender = wv2::ICoreWebView2>
 class SenderHandler final : public ComObject<Interface> {
 public:
-    using Handle = std::function<void(wv2::ICoreWebView2&)>;
+    using Handle = std::function<void(Sender&)>;
     explicit SenderHandler(Handle handle) : handle_(std::move(handle)) {}
-    HRESULT STDMETHODCALLTYPE Invoke(wv2::ICoreWebView2* sender, IUnknown* /*args*/) override {
+    HRESULT STDMETHODCALLTYPE Invoke(Sender* sender, IUnknown* /*args*/) override {
         if (sender != nullptr) {
             handle_(*sender);
         }
@@ -183,5 +183,27 @@ using ProcessFailed =
 using NewWindowRequested = EventHandler<wv2::ICoreWebView2NewWindowRequestedEventHandler,
                                         wv2::ICoreWebView2NewWindowRequestedEventArgs,
                                         wv2::iid_new_window_requested_handler>;
+
+using FrameCreated =
+    EventHandler<wv2::ICoreWebView2FrameCreatedEventHandler,
+                 wv2::ICoreWebView2FrameCreatedEventArgs, wv2::iid_frame_created_handler>;
+using FrameNavigationStarting =
+    EventHandler<wv2::ICoreWebView2FrameNavigationStartingEventHandler,
+                 wv2::ICoreWebView2NavigationStartingEventArgs,
+                 wv2::iid_frame_navigation_starting_handler, wv2::ICoreWebView2Frame>;
+using FrameContentLoading =
+    EventHandler<wv2::ICoreWebView2FrameContentLoadingEventHandler,
+                 wv2::ICoreWebView2ContentLoadingEventArgs, wv2::iid_frame_content_loading_handler,
+                 wv2::ICoreWebView2Frame>;
+using FrameNavigationCompleted =
+    EventHandler<wv2::ICoreWebView2FrameNavigationCompletedEventHandler,
+                 wv2::ICoreWebView2NavigationCompletedEventArgs,
+                 wv2::iid_frame_navigation_completed_handler, wv2::ICoreWebView2Frame>;
+using FrameMessageReceived =
+    EventHandler<wv2::ICoreWebView2FrameWebMessageReceivedEventHandler,
+                 wv2::ICoreWebView2WebMessageReceivedEventArgs,
+                 wv2::iid_frame_web_message_received_handler, wv2::ICoreWebView2Frame>;
+using FrameDestroyed = SenderHandler<wv2::ICoreWebView2FrameDestroyedEventHandler,
+                                     wv2::iid_frame_destroyed_handler, wv2::ICoreWebView2Frame>;
 
 }  // namespace qorvi::win32

@@ -1,5 +1,7 @@
 #include "platform/win32/web/frame_watch.hpp"
 
+#include <utility>
+
 #include "platform/win32/support/com_object.hpp"
 #include "platform/win32/support/wide_text.hpp"
 #include "platform/win32/win32_shell.hpp"
@@ -9,17 +11,16 @@ namespace qorvi::win32 {
 namespace {
 
 // The runtime's verdict on a finished navigation of the frame's document.
-enum class Ending { Answered, Failed, Replaced };
-
-Ending ending_of(wv2::ICoreWebView2NavigationCompletedEventArgs& args) {
+window::FrameEnding ending_of(wv2::ICoreWebView2NavigationCompletedEventArgs& args) {
+    using window::FrameEnding;
     BOOL success = FALSE;
     if (FAILED(args.get_IsSuccess(&success)) || success != FALSE) {
-        return Ending::Answered;
+        return FrameEnding::Answered;
     }
     int status = 0;
     if (SUCCEEDED(args.get_WebErrorStatus(&status)) &&
         status == wv2::web_error_operation_canceled) {
-        return Ending::Replaced;  // by a retry, a reload or the page: that one is followed itself
+        return FrameEnding::Replaced;  // by the next navigation, a retry, or the site stopping it
     }
     // Any status code is the site's answer: its own error page, shown as it is.
     const auto second = ComPtr<wv2::ICoreWebView2NavigationCompletedEventArgs>::share(&args)
@@ -27,14 +28,14 @@ Ending ending_of(wv2::ICoreWebView2NavigationCompletedEventArgs& args) {
                                 wv2::iid_navigation_completed_args2);
     int http = 0;
     if (second && SUCCEEDED(second->get_HttpStatusCode(&http)) && http != 0) {
-        return Ending::Answered;
+        return FrameEnding::Answered;
     }
     // A runtime older than the status code cannot tell an error page from a failure but by the
     // error: an unknown one is taken for the site's page rather than reloaded over and over.
     if (!second && status == wv2::web_error_unknown) {
-        return Ending::Answered;
+        return FrameEnding::Answered;
     }
-    return Ending::Failed;
+    return FrameEnding::Failed;
 }
 
 }  // namespace
@@ -44,52 +45,20 @@ struct FrameWatch::NetworkContext {
     std::weak_ptr<FrameWatch> watch;
 };
 
-FrameWatch::FrameWatch(Win32Shell& shell, wv2::ICoreWebView2& view,
-                       const std::string& frame_address)
+FrameWatch::FrameWatch(Win32Shell& shell, wv2::ICoreWebView2& view, std::string frame_address)
     : shell_(shell),
       view_(ComPtr<wv2::ICoreWebView2>::share(&view)),
-      frame_address_(to_wide(frame_address)),
-      script_address_(frame_address) {}
+      script_address_(std::move(frame_address)) {}
 
-std::shared_ptr<FrameWatch> FrameWatch::start(Win32Shell& shell, wv2::ICoreWebView2& view) {
-    const std::string frame_address =
-        window::community_frame_address(shell.context().community_url);
-    auto watch = std::make_shared<FrameWatch>(shell, view, frame_address);
-    if (frame_address.empty() || !watch->connect()) {
-        return nullptr;
-    }
-    return watch;
-}
-
-bool FrameWatch::connect() {
-    const std::weak_ptr<FrameWatch> weak = weak_from_this();
-    const auto starting = make_com<NavigationStarting>([weak](wv2::ICoreWebView2&, auto& args) {
-        if (const auto self = weak.lock()) {
-            self->started(args);
-        }
-    });
-    const auto completed = make_com<NavigationCompleted>([weak](wv2::ICoreWebView2&, auto& args) {
-        if (const auto self = weak.lock()) {
-            self->completed(args);
-        }
-    });
-    if (FAILED(view_->add_FrameNavigationStarting(starting.get(), &starting_))) {
-        return false;
-    }
-    if (FAILED(view_->add_FrameNavigationCompleted(completed.get(), &completed_))) {
-        view_->remove_FrameNavigationStarting(starting_);
-        return false;
-    }
-    connected_ = true;
+void FrameWatch::start() {
     // Asked from the loop: the system's network service may take its time to answer, and the
     // view is made inside the runtime's own callback. Without its word the frame still comes
     // back by the waits alone.
-    shell_.post_to_ui_thread([weak] {
+    shell_.post_to_ui_thread([weak = weak_from_this()] {
         if (const auto self = weak.lock()) {
             self->watch_network();
         }
     });
-    return true;
 }
 
 void FrameWatch::watch_network() {
@@ -104,10 +73,6 @@ FrameWatch::~FrameWatch() {
     if (network_ != nullptr) {
         // Returns once a notification running meanwhile has ended.
         CancelMibChangeNotify2(network_);
-    }
-    if (connected_) {
-        view_->remove_FrameNavigationStarting(starting_);
-        view_->remove_FrameNavigationCompleted(completed_);
     }
 }
 
@@ -125,43 +90,64 @@ void WINAPI FrameWatch::on_interface_change(void* context, MIB_IPINTERFACE_ROW* 
     });
 }
 
-void FrameWatch::started(wv2::ICoreWebView2NavigationStartingEventArgs& args) {
-    LPWSTR raw = nullptr;
-    const HRESULT got = args.get_Uri(&raw);
-    const TaskText uri(raw);
+void FrameWatch::navigation_starting(wv2::ICoreWebView2NavigationStartingEventArgs& args) {
     UINT64 id = 0;
-    if (FAILED(got) || !uri || frame_address_ != uri.get() || FAILED(args.get_NavigationId(&id))) {
-        return;
-    }
     BOOL cancelled = FALSE;
-    if (SUCCEEDED(args.get_Cancel(&cancelled)) && cancelled != FALSE) {
-        return;
+    if (FAILED(args.get_NavigationId(&id)) ||
+        (SUCCEEDED(args.get_Cancel(&cancelled)) && cancelled != FALSE)) {
+        return;  // stopped before it began: the frame's document stays what it was
     }
-    navigation_ = id;
-    late_ = false;
-    ++retry_wait_;
-    recovery_.load_started();
-    wait_for_answer();
+    take(navigations_.started(id));
 }
 
-void FrameWatch::completed(wv2::ICoreWebView2NavigationCompletedEventArgs& args) {
+void FrameWatch::content_loading(wv2::ICoreWebView2ContentLoadingEventArgs& args) {
     UINT64 id = 0;
-    if (!navigation_ || FAILED(args.get_NavigationId(&id)) || id != *navigation_) {
-        return;  // another frame's, or a navigation of this one already replaced
+    BOOL error_page = FALSE;
+    if (FAILED(args.get_NavigationId(&id)) || FAILED(args.get_IsErrorPage(&error_page))) {
+        return;
     }
-    navigation_.reset();
-    switch (ending_of(args)) {
-        case Ending::Answered:
-            answered();
+    take(navigations_.answer_began(id, error_page != FALSE));
+}
+
+void FrameWatch::navigation_completed(wv2::ICoreWebView2NavigationCompletedEventArgs& args) {
+    UINT64 id = 0;
+    if (FAILED(args.get_NavigationId(&id))) {
+        return;
+    }
+    take(navigations_.completed(id, ending_of(args)));
+}
+
+void FrameWatch::gone() {
+    navigations_.frame_gone();
+    ++answer_wait_;
+    ++retry_wait_;
+}
+
+void FrameWatch::take(window::FrameNavigations::Step step) {
+    using Step = window::FrameNavigations::Step;
+    switch (step) {
+        case Step::None:
             return;
-        case Ending::Replaced:
-            // Should nothing replace it after all, the wait for its answer runs out.
+        case Step::WaitForAnswer:
+            ++retry_wait_;
+            wait_for_answer();
             return;
-        case Ending::Failed:
-            if (!late_) {  // else the retry is set already
-                fail();
-            }
+        case Step::StopWaiting:
+        case Step::Answered:
+            ++answer_wait_;
+            ++retry_wait_;
             return;
+        case Step::Failed: {
+            ++answer_wait_;
+            const unsigned number = ++retry_wait_;
+            shell_.post_after(navigations_.failure_wait(), [weak = weak_from_this(), number] {
+                const auto self = weak.lock();
+                if (self && self->retry_wait_ == number) {
+                    self->retry();
+                }
+            });
+            return;
+        }
     }
 }
 
@@ -170,41 +156,20 @@ void FrameWatch::wait_for_answer() {
     shell_.post_after(window::FrameRecovery::answer_limit, [weak = weak_from_this(), number] {
         const auto self = weak.lock();
         if (self && self->answer_wait_ == number) {
-            self->late_ = true;
-            self->fail();
+            self->take(self->navigations_.answer_late());
         }
     });
-}
-
-void FrameWatch::fail() {
-    ++answer_wait_;
-    const unsigned number = ++retry_wait_;
-    shell_.post_after(recovery_.failed(), [weak = weak_from_this(), number] {
-        const auto self = weak.lock();
-        if (self && self->retry_wait_ == number) {
-            self->retry();
-        }
-    });
-}
-
-void FrameWatch::answered() {
-    ++answer_wait_;
-    ++retry_wait_;
-    late_ = false;
-    recovery_.answered();
 }
 
 void FrameWatch::retry() {
-    if (!recovery_.retry_now()) {
+    if (!navigations_.retry_now()) {
         return;  // a load is under way, or the frame is live
     }
     ++retry_wait_;
     // From now on a load is under way, whatever else asks for a retry before the runtime starts
     // it. Should none start (the page has no frame yet), the wait for its answer runs out and the
     // frame is retried later.
-    recovery_.load_started();
-    navigation_.reset();  // whatever of the last load is still to come is replaced now
-    late_ = false;
+    navigations_.retrying();
     wait_for_answer();
     view_->ExecuteScript(to_wide(window::reload_frame_script(script_address_)).c_str(), nullptr);
 }

@@ -41,23 +41,6 @@ PageRequests::Verdict PageRequests::on_request(std::string_view address, bool do
     return {PageAnswer::Hold, next_ticket_};
 }
 
-std::vector<PageRequests::Ticket> PageRequests::refuse_frame(std::string_view address) {
-    const std::string_view wanted = without_fragment(address);
-    // Nor does a frame take the main frame's announced document, should its request come first.
-    if (expected_ == wanted) {
-        expected_.clear();
-    }
-    std::vector<Ticket> out;
-    std::erase_if(held_, [&](const Held& each) {
-        if (each.address != wanted) {
-            return false;
-        }
-        out.push_back(each.ticket);
-        return true;
-    });
-    return out;
-}
-
 bool PageRequests::give_up(Ticket ticket) {
     return std::erase_if(held_, [&](const Held& each) { return each.ticket == ticket; }) > 0;
 }

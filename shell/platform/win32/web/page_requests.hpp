@@ -25,7 +25,9 @@ enum class PageAnswer {
 // is the one address announced for the main frame (before the program navigates it, or by the
 // main frame's navigation event), answered once. The runtime may ask for a document before it
 // raises the navigation event: such a request is held until the main frame's navigation claims
-// it, and refused when a frame's navigation names it or when the holder gives up waiting.
+// it, and refused when the holder gives up waiting. Only the main frame's own navigations claim or
+// announce: a frame's navigation to the same address (which the origin rule cancels) changes
+// nothing of it, so a frame sent there beside the main frame cannot leave the page refused.
 class PageRequests {
 public:
     using Ticket = unsigned;
@@ -42,10 +44,6 @@ public:
 
     // What the request gets. A held one is answered later, through its ticket.
     [[nodiscard]] Verdict on_request(std::string_view address, bool document);
-
-    // A frame is on its way to `address`: the held requests of it, to be refused; an announced
-    // document of that address is no longer expected.
-    std::vector<Ticket> refuse_frame(std::string_view address);
 
     // The holder stops waiting: true when the request was still held (and is now to be refused).
     bool give_up(Ticket ticket);

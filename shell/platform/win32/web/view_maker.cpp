@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "bridge/page_script.hpp"
+#include "common/address.hpp"
+#include "media/media_scripts.hpp"
 #include "platform/win32/support/com_object.hpp"
 #include "platform/win32/support/task_text.hpp"
 #include "platform/win32/support/wide_text.hpp"
 #include "platform/win32/web/app_origin.hpp"
+#include "platform/win32/web/community_frame.hpp"
 #include "platform/win32/web/environment_options.hpp"
+#include "platform/win32/web/frame_media.hpp"
 #include "platform/win32/web/frame_watch.hpp"
 #include "platform/win32/web/icon_font_requests.hpp"
 #include "platform/win32/web/view_settings.hpp"
@@ -19,6 +23,7 @@
 #include "platform/win32/web/web_view_requests.hpp"
 #include "platform/win32/web/webview2_view.hpp"
 #include "platform/win32/win32_shell.hpp"
+#include "window/frame_recovery.hpp"
 
 namespace qorvi::win32 {
 namespace {
@@ -41,6 +46,27 @@ constexpr std::array<std::chrono::milliseconds, 7> busy_waits{
 
 // How long a window waits for its page to paint before it shows anyway.
 constexpr std::chrono::milliseconds first_show_bound{8000};
+
+// The community frame's own document, followed for its recovery and heard from for its media
+// session from the first frame the page makes; nothing when the build names no site or the
+// runtime cannot tell one frame's events.
+CommunityFrameParts follow_community_frame(Win32Shell& shell, wv2::ICoreWebView2& view,
+                                           const std::shared_ptr<Win32Window>& window) {
+    const std::string& site = shell.context().community_url;
+    const std::string address = window::community_frame_address(site);
+    if (address.empty()) {
+        return {};
+    }
+    auto watch = std::make_shared<FrameWatch>(shell, view, address);
+    auto media = std::make_shared<FrameMedia>(origin_of(site), window);
+    auto frame = CommunityFrame::start(view, to_wide(address), {watch, media});
+    if (!frame) {
+        return {};
+    }
+    watch->start();
+    media->connect(frame);
+    return {std::move(frame), std::move(watch)};
+}
 
 bool profile_busy(HRESULT result) {
     return result == static_cast<HRESULT>(0x800700AAU) ||
@@ -145,12 +171,30 @@ void ViewMaker::prepare(const ComPtr<wv2::ICoreWebView2Environment>& environment
                 done(Failure{"the page script cannot be placed in the web view"});
                 return;
             }
-            done(self->open(environment, controller, view, state));
+            // The community frame's media session, in place for the frame's documents to come;
+            // the page works without it.
+            self->add_frame_script(*view.get(), [self, environment, controller, view, state, done] {
+                done(self->open(environment, controller, view, state));
+            });
         });
     if (const HRESULT asked =
             view->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.get());
         FAILED(asked)) {
         added->Invoke(asked, nullptr);
+    }
+}
+
+void ViewMaker::add_frame_script(wv2::ICoreWebView2& view, const std::function<void()>& then) {
+    const std::string community = origin_of(shell_.context().community_url);
+    if (community.empty()) {
+        then();
+        return;
+    }
+    const std::wstring script = to_wide(media::media_frame_script(community, app_origin));
+    const auto added =
+        make_com<ScriptAdded>([then](HRESULT /*error*/, const wchar_t* /*id*/) { then(); });
+    if (FAILED(view.AddScriptToExecuteOnDocumentCreated(script.c_str(), added.get()))) {
+        added->Invoke(E_FAIL, nullptr);
     }
 }
 
@@ -215,7 +259,7 @@ Status ViewMaker::open(const ComPtr<wv2::ICoreWebView2Environment>& environment,
             }
         });
     const auto frame_navigation = make_com<NavigationStarting>(
-        [state](wv2::ICoreWebView2&, auto& args) { on_frame_navigation_starting(*state, args); });
+        [](wv2::ICoreWebView2&, auto& args) { on_frame_navigation_starting(args); });
     Registrations tokens;
     // The page's origin, and the icon-font host its style sheet names.
     if (FAILED(filter_requests(*view.get(), to_wide(std::string(app_origin) + "/*"))) ||
@@ -236,9 +280,10 @@ Status ViewMaker::open(const ComPtr<wv2::ICoreWebView2Environment>& environment,
     }
     state->controller = controller;
     state->painted = false;
+    auto community = follow_community_frame(shell_, *view.get(), window);
     state->load_start(*view.get());
-    window->attach(std::make_unique<WebView2View>(controller, view, tokens, state,
-                                                  FrameWatch::start(shell_, *view.get())));
+    window->attach(
+        std::make_unique<WebView2View>(controller, view, tokens, state, std::move(community)));
     // Shown at the latest after this, painted or not: never a window that cannot be seen.
     state->shell->post_after(first_show_bound, [weak = std::weak_ptr<Win32Window>(window)] {
         if (const auto still = weak.lock()) {

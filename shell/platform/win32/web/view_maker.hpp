@@ -40,6 +40,10 @@ private:
                  const ComPtr<wv2::ICoreWebView2Controller>& controller,
                  const std::shared_ptr<PageState>& state, const std::function<void(Status)>& done);
 
+    // The community frame's media script, for every document to come; `then` once the runtime has
+    // it, or has refused it.
+    void add_frame_script(wv2::ICoreWebView2& view, const std::function<void()>& then);
+
     // The page store, the bridge and the rules on navigation, then the page itself.
     Status open(const ComPtr<wv2::ICoreWebView2Environment>& environment,
                 const ComPtr<wv2::ICoreWebView2Controller>& controller,

@@ -85,16 +85,11 @@ void on_navigation_starting(const std::shared_ptr<PageState>& state, wv2::ICoreW
     }
 }
 
-void on_frame_navigation_starting(PageState& state,
-                                  wv2::ICoreWebView2NavigationStartingEventArgs& args) {
+void on_frame_navigation_starting(wv2::ICoreWebView2NavigationStartingEventArgs& args) {
     const auto address = address_of(args);
     if (!address || on_origin(*address, app_origin_address())) {
+        // Nothing else: the main frame's document, announced or held, stays the main frame's.
         args.put_Cancel(TRUE);
-    }
-    if (address) {
-        for (const auto ticket : state.requests.refuse_frame(*address)) {
-            answer_held(state, ticket, PageAnswer::Refuse);
-        }
     }
 }
 

@@ -14,8 +14,7 @@ void on_navigation_starting(const std::shared_ptr<PageState>& state, wv2::ICoreW
 
 // A frame never holds a document of the page's origin: it would share the origin, and with it
 // the bridge, with whatever framed it.
-void on_frame_navigation_starting(PageState& state,
-                                  wv2::ICoreWebView2NavigationStartingEventArgs& args);
+void on_frame_navigation_starting(wv2::ICoreWebView2NavigationStartingEventArgs& args);
 
 // Windows the page's content opens are the runtime's own, sharing the session, so sign-in flows
 // work; none of them may show the page's origin.

@@ -6,16 +6,17 @@ namespace qorvi::win32 {
 
 WebView2View::WebView2View(ComPtr<wv2::ICoreWebView2Controller> controller,
                            ComPtr<wv2::ICoreWebView2> view, Registrations registrations,
-                           std::shared_ptr<PageState> state,
-                           std::shared_ptr<FrameWatch> frame_watch)
+                           std::shared_ptr<PageState> state, CommunityFrameParts community)
     : controller_(std::move(controller)),
       view_(std::move(view)),
       registrations_(registrations),
       state_(std::move(state)),
-      frame_watch_(std::move(frame_watch)) {}
+      community_(std::move(community)) {}
 
 WebView2View::~WebView2View() {
-    frame_watch_.reset();
+    // Its frame's handlers first, while the view they came from is still open.
+    community_.frame.reset();
+    community_.watch.reset();
     view_->remove_WebResourceRequested(registrations_.resource);
     view_->remove_WebMessageReceived(registrations_.message);
     view_->remove_NavigationStarting(registrations_.navigation);
@@ -48,8 +49,8 @@ void WebView2View::set_visible(bool visible) {
 }
 
 void WebView2View::resumed() {
-    if (frame_watch_) {
-        frame_watch_->retry();
+    if (community_.watch) {
+        community_.watch->retry();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/win32/abi/webview2.hpp"
 #include "platform/win32/support/win32_handles.hpp"
+#include "platform/win32/web/community_frame.hpp"
 #include "platform/win32/web/frame_watch.hpp"
 #include "platform/win32/web/page_state.hpp"
 #include "platform/win32/window/win32_window.hpp"
@@ -24,13 +25,19 @@ struct Registrations {
     wv2::EventRegistrationToken keys{};
 };
 
+// What follows the page's community frame: its frame object's events and the recovery they drive.
+struct CommunityFrameParts {
+    std::shared_ptr<CommunityFrame> frame;
+    std::shared_ptr<FrameWatch> watch;
+};
+
 // The web view that fills one window. Gone, it takes its registrations back and closes its
 // controller.
 class WebView2View final : public EmbeddedView {
 public:
     WebView2View(ComPtr<wv2::ICoreWebView2Controller> controller, ComPtr<wv2::ICoreWebView2> view,
                  Registrations registrations, std::shared_ptr<PageState> state,
-                 std::shared_ptr<FrameWatch> frame_watch);
+                 CommunityFrameParts community);
     WebView2View(const WebView2View&) = delete;
     WebView2View& operator=(const WebView2View&) = delete;
     WebView2View(WebView2View&&) = delete;
@@ -50,7 +57,7 @@ private:
     ComPtr<wv2::ICoreWebView2> view_;
     Registrations registrations_;
     std::shared_ptr<PageState> state_;
-    std::shared_ptr<FrameWatch> frame_watch_;
+    CommunityFrameParts community_;
 };
 
 }  // namespace qorvi::win32

@@ -98,6 +98,12 @@ Status Win32Window::build(HICON icon) {
         return Failure{"the window \"" + settings_.label + "\" cannot be created"};
     }
     // The window procedure took ownership when the window was first created.
+    thumbnail_.emplace(hwnd);
+    button_created_message_ = RegisterWindowMessageW(L"TaskbarButtonCreated");
+    // Also when the program runs with more rights than the taskbar: its word and the buttons'
+    // clicks still come through.
+    ChangeWindowMessageFilterEx(hwnd, button_created_message_, MSGFLT_ALLOW, nullptr);
+    ChangeWindowMessageFilterEx(hwnd, WM_COMMAND, MSGFLT_ALLOW, nullptr);
     // The display it landed on may scale differently from the system's default.
     if (const unsigned own = dpi(); own != system_dpi) {
         const SIZE resized = outer_size(settings_, physical(settings_.initial_size, own), own);
@@ -382,6 +388,10 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         shell_.on_second_start();
         return second_start_answer;  // tells the second start that it reached this program
     }
+    if (message == button_created_message_ && message != 0 && thumbnail_) {
+        thumbnail_->button_created();
+        return 0;
+    }
     switch (message) {
         case WM_NCCALCSIZE:
             if (!settings_.decorations) {
@@ -430,6 +440,14 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             if (view_) {
                 // Sent before the change: the new state is the message's, not the window's yet.
                 view_->set_visible(wparam != FALSE && IsIconic(hwnd) == FALSE);
+            }
+            if (wparam == FALSE && thumbnail_) {
+                thumbnail_->button_gone();  // shown again, the taskbar makes a new one
+            }
+            break;
+        case WM_COMMAND:
+            if (thumbnail_ && thumbnail_->command(wparam)) {
+                return 0;
             }
             break;
         case WM_MOVE:

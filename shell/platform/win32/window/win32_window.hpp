@@ -8,6 +8,7 @@
 
 #include "app/window_settings.hpp"
 #include "platform/win32/support/win32_handles.hpp"
+#include "platform/win32/window/thumbnail_toolbar.hpp"
 #include "runtime/window_handle.hpp"
 #include "window/edge_hit_test.hpp"
 
@@ -77,6 +78,9 @@ public:
     // found, or nothing when the rule does not apply to the window now.
     std::optional<window::HitResult> on_mouse_text(std::string_view text);
 
+    // The buttons under the window's taskbar thumbnail; there once the window is.
+    ThumbnailToolbar& thumbnail_toolbar() { return *thumbnail_; }
+
     // Puts the view in the window (nothing: takes the old one out).
     void attach(std::unique_ptr<EmbeddedView> view);
     [[nodiscard]] HWND hwnd() const { return window_.get(); }
@@ -101,6 +105,8 @@ private:
     app::WindowSettings settings_;
     UniqueWindow window_;
     std::unique_ptr<EmbeddedView> view_;
+    std::optional<ThumbnailToolbar> thumbnail_;
+    UINT button_created_message_ = 0;  // "TaskbarButtonCreated"
     bool show_held_ = false;
     std::optional<WINDOWPLACEMENT> before_full_screen_;
 };
