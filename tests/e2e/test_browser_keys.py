@@ -209,12 +209,13 @@ class BrowserKeys(unittest.TestCase):
         self.reported("field-focus", 1, "the site's field focused")
         d.key("ctrl+f")
         self.reported("field-blur", 1, "the field to lose the focus to the find bar")
-        self.assertTrue(bar_shown(), "the find bar in the page's dark look at the top right")
+        # Drawn a frame or two after the key: a slow machine (or the sanitizers) takes longer.
+        h.wait_until(bar_shown, 20, what="the find bar in the page's dark look at the top right")
         d.key("Escape")
         self.reported("field-focus", 2, "the focus back in the site's field")
         d.xdotool("type", "x")
         self.assertEqual(self.reported("field", 1, "the key in the field")["value"], "x")
-        self.assertFalse(bar_shown(), "the find bar closed")
+        h.wait_until(lambda: not bar_shown(), 20, what="the find bar closed")
 
         # Finding: the frame's selection shows the match.
         d.key("ctrl+f")
@@ -236,7 +237,7 @@ class BrowserKeys(unittest.TestCase):
         focused = len(self.site.reports_of("frame-focus"))
         d.key("Escape")
         self.reported("frame-focus", focused + 1, "the focus back in the frame")
-        self.assertFalse(bar_shown(), "the find bar closed")
+        h.wait_until(lambda: not bar_shown(), 20, what="the find bar closed")
         # With the focus in the page, the keys find in the frame all the same.
         d.click(*self.at(100, 20))
         count = len(self.site.reports_of("selection"))
@@ -244,7 +245,7 @@ class BrowserKeys(unittest.TestCase):
         h.wait_until(lambda: len(self.site.reports_of("selection")) > count, 20,
                      what="F3 with the focus in the page to select another match")
         self.assertEqual(self.site.reports_of("selection")[-1]["text"], "melody")
-        self.assertTrue(bar_shown(), "the find bar opened by F3")
+        h.wait_until(bar_shown, 20, what="the find bar opened by F3")
         d.key("Escape")
         h.wait_until(lambda: not bar_shown(), 20, what="the find bar closed from the page")
 
