@@ -265,7 +265,7 @@ void FrameWatch::on_finished(WebKitWebResource* resource, gpointer self) {
 }
 
 // The answer has begun: from here on the engine reports how the document ends.
-void FrameWatch::on_response(GObject* resource, GParamSpec* /*spec*/, gpointer self) {
+void FrameWatch::on_response(GObject* resource, GParamSpec* /*property*/, gpointer self) {
     auto* watch = static_cast<FrameWatch*>(self);
     if (watch->loads_.fills_frame(load_of(WEBKIT_WEB_RESOURCE(resource)))) {
         watch->answer_wait_.reset();
@@ -367,7 +367,7 @@ void FrameWatch::on_network_changed(GNetworkMonitor* /*monitor*/, gboolean avail
     }
 }
 
-void FrameWatch::on_network_property(GObject* monitor, GParamSpec* /*spec*/, gpointer self) {
+void FrameWatch::on_network_property(GObject* monitor, GParamSpec* /*property*/, gpointer self) {
     on_network_changed(G_NETWORK_MONITOR(monitor),
                        g_network_monitor_get_network_available(G_NETWORK_MONITOR(monitor)), self);
 }

@@ -48,13 +48,13 @@ private:
     static void on_tls_failed(WebKitWebResource* resource, GTlsCertificate* certificate,
                               GTlsCertificateFlags errors, gpointer self);
     static void on_finished(WebKitWebResource* resource, gpointer self);
-    static void on_response(GObject* resource, GParamSpec* spec, gpointer self);
+    static void on_response(GObject* resource, GParamSpec* property, gpointer self);
     static void on_retry_asked(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
                                gpointer self);
     static void on_frame_document(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
                                   gpointer self);
     static void on_network_changed(GNetworkMonitor* monitor, gboolean available, gpointer self);
-    static void on_network_property(GObject* monitor, GParamSpec* spec, gpointer self);
+    static void on_network_property(GObject* monitor, GParamSpec* property, gpointer self);
     static void on_system_bus(GObject* source, GAsyncResult* result, gpointer self);
 
     void follow(WebKitWebResource* resource);

@@ -279,7 +279,7 @@ void FindBar::on_not_found(WebKitFindController* /*finder*/, gpointer self) {
     bar->show_count();
 }
 
-void FindBar::on_zoom(GObject* /*view*/, GParamSpec* /*spec*/, gpointer self) {
+void FindBar::on_zoom(GObject* /*view*/, GParamSpec* /*property*/, gpointer self) {
     static_cast<FindBar*>(self)->place();
 }
 

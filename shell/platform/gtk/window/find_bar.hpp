@@ -50,7 +50,7 @@ private:
     static gboolean on_field_key(GtkWidget* field, GdkEventKey* event, gpointer self);
     static void on_found(WebKitFindController* finder, guint matches, gpointer self);
     static void on_not_found(WebKitFindController* finder, gpointer self);
-    static void on_zoom(GObject* view, GParamSpec* spec, gpointer self);
+    static void on_zoom(GObject* view, GParamSpec* property, gpointer self);
 
     void search();
     void drop_answers();
