@@ -67,20 +67,11 @@ public:
     void on_window_destroyed(const std::string& label) override;
 
     [[nodiscard]] const StartupContext& context() const { return context_; }
-    [[nodiscard]] const Address& app_origin_address() const { return popup_rules_.app_origin; }
-    // The address the page's community frame loads; empty in a build without a community site.
-    [[nodiscard]] const std::string& community_frame_address() const { return frame_address_; }
-    [[nodiscard]] const PopupRules& popup_rules() const { return popup_rules_; }
-    // What the user's gestures in any view of the run have asked for.
-    [[nodiscard]] web::GestureLedger& gestures() { return gestures_; }
-    [[nodiscard]] const ShellBuilder& builder() const { return builder_; }
     // How every web view of the run draws; chosen before the first one.
     [[nodiscard]] const web::RenderingChoice& rendering() const { return rendering_; }
     [[nodiscard]] bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
     // Whether a tray icon is on screen now, to bring a hidden window back from.
     [[nodiscard]] bool tray_shown() const override { return tray_ && tray_->shown(); }
-    // The community frame's media session, for the main window's web view to carry.
-    [[nodiscard]] MediaChannel* media() const { return media_.get(); }
 
 private:
     ShellBuilder builder_;
