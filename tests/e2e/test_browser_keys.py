@@ -198,7 +198,6 @@ class BrowserKeys(unittest.TestCase):
 
     def find(self):
         d = self.desktop
-        before = self.buttons()
         x, y, w, _ = d.geometry(self.win)
 
         def bar_shown():
@@ -228,7 +227,11 @@ class BrowserKeys(unittest.TestCase):
             self.assertEqual(self.site.reports_of("selection")[-1]["text"], "melody")
 
         selected("w1", "the first match selected in the frame")
-        self.assertEqual(self.buttons(), before, "the find bar covers none of the buttons")
+        # The site shows through the buttons' transparent boxes and scrolls to the match, so what
+        # is asked is the bar's own colour: below them, and nowhere among them.
+        h.wait_until(bar_shown, 20, what="the find bar open while it finds")
+        self.assertFalse([p for p in self.buttons() if h.near(p, FIND_BAR_COLOUR)],
+                         "the find bar covers none of the buttons")
         for key, at in (("Return", "w2"), ("F3", "w3"), ("ctrl+g", "w1"), ("shift+F3", "w3"),
                         ("ctrl+shift+g", "w2"), ("shift+Return", "w1")):
             d.key(key)
